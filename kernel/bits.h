@@ -1,0 +1,32 @@
+#pragma once
+// Bit-level views of doubles, kept out of the arithmetic so that it reads
+// as arithmetic.
+
+#include <cstdint>
+#include <cstring>
+
+namespace eccfit::detail {
+
+inline std::uint64_t bits_of(double x) noexcept {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline double double_of(std::uint64_t b) noexcept {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// 2^n for n in [-1022, 1023], built from its bits rather than computed.
+inline double pow2(int n) noexcept {
+    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
+}
+
+constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
+constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 51;
+constexpr std::uint64_t sign_mask = std::uint64_t{1} << 63;
+
+}  // namespace eccfit::detail

@@ -1,0 +1,16 @@
+#pragma once
+// How the x87 unit makes and passes NaNs, in one place. Every NaN inside a
+// real is quiet: loads quieten signalling NaNs, as the x87 does.
+
+#include "real.h"
+
+namespace eccfit::detail {
+
+// One NaN operand passes through unchanged. Of two, the x87 keeps the one
+// with the larger significand; with equal significands, the positive one.
+real propagate_nan(real a, real b) noexcept;
+
+// A NaN taken from a double: quietened, sign and payload kept.
+double quieten(double nan) noexcept;
+
+}  // namespace eccfit::detail

@@ -1,0 +1,142 @@
+#pragma once
+// The working real: a binary number with a 53-bit significand and the wide
+// exponent range of the extended format (normal down to 2^-16382, gradual
+// underflow down to 2^-16434, overflow above (2 - 2^-52) * 2^16383). Every
+// operation is rounded once, to nearest even, as the x87 unit does with its
+// precision control at 53 bits, NaN rules included.
+//
+// Representation: value = d * 2^(512 * k) with |d| in [2^-256, 2^256) for
+// finite non-zero values. Within that window one hardware double operation
+// is exact-rounded and can neither overflow nor underflow, so the common
+// case is a single double operation plus a range check; everything else
+// (rebasing, the underflow zone, zeros, infinities, NaNs) goes through one
+// out-of-line slow path per operation.
+
+#include <cmath>
+#include <cstdint>
+
+namespace eccfit {
+
+class real;
+
+namespace detail {
+real add_slow(real a, real b) noexcept;
+real mul_slow(real a, real b) noexcept;
+real div_slow(real a, real b) noexcept;
+real sub_slow(real a, real b) noexcept;
+real from_double_slow(double x) noexcept;
+}  // namespace detail
+
+// The parts of a real: value = sig * 2^exp for finite values; sig has its
+// top bit at position 52 unless the value is zero.
+struct real_parts {
+    enum kind_t { zero, finite, infinite, nan } kind;
+    bool negative;
+    std::uint64_t sig;  // finite: 53-bit significand; nan: 51-bit payload with quiet bit 51
+    int exp;
+};
+
+class real {
+public:
+    static constexpr int block_bits = 512;
+    static constexpr int zero_block = -64;
+    static constexpr int special_block = 64;  // infinities and NaNs
+
+    constexpr real() noexcept : d_(0.0), k_(zero_block) {}
+
+    // Exact: every double is a real. A signalling NaN comes in quietened,
+    // as the x87 loads it.
+    real(double x) noexcept {
+        double t = x < 0 ? -x : x;
+        if (t >= window_lo && t < window_hi) {
+            d_ = x;
+            k_ = 0;
+        } else {
+            *this = detail::from_double_slow(x);
+        }
+    }
+    real(int x) noexcept : real(static_cast<double>(x)) {}
+
+    friend real operator+(real a, real b) noexcept {
+        if (a.k_ == b.k_) {
+            double d = a.d_ + b.d_;
+            if (in_window(d) && normal_block(a.k_)) return real(d, a.k_);
+        }
+        return detail::add_slow(a, b);
+    }
+    friend real operator-(real a) noexcept { return real(-a.d_, a.k_); }
+    // Not a + (-b): a NaN subtrahend passes through with its own sign.
+    friend real operator-(real a, real b) noexcept {
+        if (a.k_ == b.k_) {
+            double d = a.d_ - b.d_;
+            if (in_window(d) && normal_block(a.k_)) return real(d, a.k_);
+        }
+        return detail::sub_slow(a, b);
+    }
+    friend real operator*(real a, real b) noexcept {
+        double d = a.d_ * b.d_;
+        int k = a.k_ + b.k_;
+        if (in_window(d) && normal_block(k)) return real(d, k);
+        return detail::mul_slow(a, b);
+    }
+    friend real operator/(real a, real b) noexcept {
+        double d = a.d_ / b.d_;
+        int k = a.k_ - b.k_;
+        if (in_window(d) && normal_block(k)) return real(d, k);
+        return detail::div_slow(a, b);
+    }
+    real& operator+=(real b) noexcept { return *this = *this + b; }
+    real& operator-=(real b) noexcept { return *this = *this - b; }
+    real& operator*=(real b) noexcept { return *this = *this * b; }
+    real& operator/=(real b) noexcept { return *this = *this / b; }
+
+    friend bool operator==(real a, real b) noexcept { return a.k_ == b.k_ && a.d_ == b.d_; }
+    friend bool operator!=(real a, real b) noexcept { return !(a == b); }
+    friend bool operator<(real a, real b) noexcept {
+        if (a.d_ != a.d_ || b.d_ != b.d_) return false;
+        bool na = a.d_ < 0, nb = b.d_ < 0;
+        if (na != nb) return na;
+        if (a.k_ != b.k_) return na ? a.k_ > b.k_ : a.k_ < b.k_;
+        return a.d_ < b.d_;
+    }
+    friend bool operator>(real a, real b) noexcept { return b < a; }
+    friend bool operator<=(real a, real b) noexcept { return a < b || a == b; }
+    friend bool operator>=(real a, real b) noexcept { return b < a || a == b; }
+
+    bool is_nan() const noexcept { return d_ != d_; }
+    bool sign_bit() const noexcept { return std::signbit(d_); }
+
+    // Raw access for the kernel's own slow paths and formatting.
+    double scaled() const noexcept { return d_; }
+    int block() const noexcept { return k_; }
+    static real from_raw(double d, int k) noexcept { return real(d, k); }
+
+private:
+    static constexpr double window_lo = 0x1p-256;
+    static constexpr double window_hi = 0x1p+256;
+    // Blocks -31..31 hold only normal values; the edge blocks touch the
+    // underflow zone or the overflow edge and take the slow path.
+    static constexpr bool normal_block(int k) noexcept {
+        return static_cast<unsigned>(k + 31) <= 62u;
+    }
+    static bool in_window(double d) noexcept {
+        double t = d < 0 ? -d : d;
+        return t >= window_lo && t < window_hi;
+    }
+    constexpr real(double d, int k) noexcept : d_(d), k_(k) {}
+
+    double d_;
+    int k_;
+};
+
+real_parts parts(real x) noexcept;
+// Exact, given a representable value; overflow gives an infinity.
+real make_real(bool negative, std::uint64_t sig, int exp) noexcept;
+// The default NaN of invalid operations: quiet, sign bit set.
+real default_nan() noexcept;
+real infinity(bool negative = false) noexcept;
+// Rounded once to nearest even.
+float to_float(real x) noexcept;
+double to_double(real x) noexcept;
+
+}  // namespace eccfit
