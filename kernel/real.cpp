@@ -106,7 +106,8 @@ real from_double_slow(double x) noexcept {
     return from_scaled(x, 0);
 }
 
-real add_slow(real a, real b) noexcept {
+real add_slow(double ad, int ak, double bd, int bk) noexcept {
+    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     if (pa.kind == real_parts::infinite) {
@@ -133,12 +134,14 @@ real add_slow(real a, real b) noexcept {
     return from_scaled(s, -underflow_shift);
 }
 
-real sub_slow(real a, real b) noexcept {
+real sub_slow(double ad, int ak, double bd, int bk) noexcept {
+    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    return add_slow(a, -b);
+    return add_slow(ad, ak, -bd, bk);
 }
 
-real mul_slow(real a, real b) noexcept {
+real mul_slow(double ad, int ak, double bd, int bk) noexcept {
+    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     bool negative = pa.negative != pb.negative;
@@ -163,7 +166,8 @@ real mul_slow(real a, real b) noexcept {
     return from_scaled(m, -underflow_shift);
 }
 
-real div_slow(real a, real b) noexcept {
+real div_slow(double ad, int ak, double bd, int bk) noexcept {
+    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     bool negative = pa.negative != pb.negative;

@@ -15,15 +15,25 @@
 #include <cmath>
 #include <cstdint>
 
+// The slow paths are rare; telling the compiler so keeps the fast path's
+// values in registers.
+#if defined(__GNUC__)
+#define ECCFIT_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define ECCFIT_LIKELY(x) (x)
+#endif
+
 namespace eccfit {
 
 class real;
 
 namespace detail {
-real add_slow(real a, real b) noexcept;
-real mul_slow(real a, real b) noexcept;
-real div_slow(real a, real b) noexcept;
-real sub_slow(real a, real b) noexcept;
+// Operands come as their raw parts: passing scalars rather than the pair
+// keeps a running value in a floating-point register across the call.
+real add_slow(double ad, int ak, double bd, int bk) noexcept;
+real mul_slow(double ad, int ak, double bd, int bk) noexcept;
+real div_slow(double ad, int ak, double bd, int bk) noexcept;
+real sub_slow(double ad, int ak, double bd, int bk) noexcept;
 real from_double_slow(double x) noexcept;
 }  // namespace detail
 
@@ -58,32 +68,32 @@ public:
     real(int x) noexcept : real(static_cast<double>(x)) {}
 
     friend real operator+(real a, real b) noexcept {
-        if (a.k_ == b.k_) {
+        if (ECCFIT_LIKELY(a.k_ == b.k_)) {
             double d = a.d_ + b.d_;
-            if (in_window(d) && normal_block(a.k_)) return real(d, a.k_);
+            if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
         }
-        return detail::add_slow(a, b);
+        return detail::add_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator-(real a) noexcept { return real(-a.d_, a.k_); }
     // Not a + (-b): a NaN subtrahend passes through with its own sign.
     friend real operator-(real a, real b) noexcept {
-        if (a.k_ == b.k_) {
+        if (ECCFIT_LIKELY(a.k_ == b.k_)) {
             double d = a.d_ - b.d_;
-            if (in_window(d) && normal_block(a.k_)) return real(d, a.k_);
+            if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
         }
-        return detail::sub_slow(a, b);
+        return detail::sub_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator*(real a, real b) noexcept {
         double d = a.d_ * b.d_;
         int k = a.k_ + b.k_;
-        if (in_window(d) && normal_block(k)) return real(d, k);
-        return detail::mul_slow(a, b);
+        if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        return detail::mul_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator/(real a, real b) noexcept {
         double d = a.d_ / b.d_;
         int k = a.k_ - b.k_;
-        if (in_window(d) && normal_block(k)) return real(d, k);
-        return detail::div_slow(a, b);
+        if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        return detail::div_slow(a.d_, a.k_, b.d_, b.k_);
     }
     real& operator+=(real b) noexcept { return *this = *this + b; }
     real& operator-=(real b) noexcept { return *this = *this - b; }
@@ -120,7 +130,7 @@ private:
         return static_cast<unsigned>(k + 31) <= 62u;
     }
     static bool in_window(double d) noexcept {
-        double t = d < 0 ? -d : d;
+        double t = std::fabs(d);
         return t >= window_lo && t < window_hi;
     }
     constexpr real(double d, int k) noexcept : d_(d), k_(k) {}
