@@ -1,0 +1,203 @@
+#include "kernel/format.h"
+
+#include <cstdint>
+
+#include "kernel/bigint.h"
+
+namespace eccfit {
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// Beyond this many digits every finite real prints the same (its exact
+// expansion has fewer significant digits and its decimal exponent stays
+// below the count), so larger precisions are clamped to it.
+constexpr int max_precision = 12000;
+
+// The most digits the one-word path handles: floor(v * 10^s) then has at
+// most max_fast + 2 digits, below 2^64.
+constexpr int max_fast = 17;
+constexpr int max_fast_scale = 27;  // 5^27 < 2^64
+
+constexpr std::uint64_t pow5(int n) {
+    std::uint64_t r = 1;
+    for (int i = 0; i < n; ++i) r *= 5;
+    return r;
+}
+
+// floor(m * log10(2)), exact for |m| <= 16600 (checked against a
+// high-precision log over that whole range).
+int floor_log10_pow2(int m) {
+    if (m >= 0) return static_cast<int>((std::int64_t{m} * 1292913986) >> 32);
+    std::int64_t t = -std::int64_t{m} * 1292913987;
+    return -static_cast<int>((t + 0xffffffff) >> 32);
+}
+
+// The digits of floor(v * 10^s) for v = sig * 2^e, and whether the floor
+// dropped a non-zero fraction.
+struct scaled {
+    char* digits;  // most significant first
+    int size;
+    bool sticky;
+};
+
+int write_u64(std::uint64_t q, char* end) {
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    } while (q);
+    return static_cast<int>(end - p);
+}
+
+// One- and two-word arithmetic for moderate scales: the common case.
+bool scale_fast(std::uint64_t sig, int e, int s, std::uint64_t& q, bool& sticky) {
+    int m = e + s;  // v * 10^s = sig * 5^s * 2^m
+    if (s >= 0) {
+        u128 p = static_cast<u128>(sig) * pow5(s);
+        if (m >= 0) {
+            q = static_cast<std::uint64_t>(p << m);
+            sticky = false;
+        } else {
+            int sh = -m;
+            if (sh >= 128) return false;
+            q = static_cast<std::uint64_t>(p >> sh);
+            sticky = (p & ((static_cast<u128>(1) << sh) - 1)) != 0;
+        }
+        return true;
+    }
+    std::uint64_t d = pow5(-s);
+    if (m >= 0) {
+        if (m >= 64) return false;
+        u128 num = static_cast<u128>(sig) << m;
+        q = static_cast<std::uint64_t>(num / d);
+        sticky = num % d != 0;
+    } else {
+        int sh = -m;
+        if (sh >= 64) return false;
+        std::uint64_t a = sig / d;
+        q = a >> sh;
+        sticky = sig % d != 0 || (a & ((std::uint64_t{1} << sh) - 1)) != 0;
+    }
+    return true;
+}
+
+std::string scale_big(std::uint64_t sig, int e, int s, bool& sticky) {
+    int m = e + s;
+    bigint q;
+    if (s >= 0) {
+        q = power(5, static_cast<unsigned>(s));
+        q *= sig;
+        if (m >= 0) {
+            q <<= m;
+            sticky = false;
+        } else {
+            sticky = q.low_bits(-m);
+            q >>= -m;
+        }
+    } else {
+        bigint num(sig), den = power(5, static_cast<unsigned>(-s));
+        if (m >= 0)
+            num <<= m;
+        else
+            den <<= -m;
+        quotient qr = divmod(num, den);
+        q = std::move(qr.q);
+        sticky = !qr.r.is_zero();
+    }
+    return q.to_decimal();
+}
+
+void append_exponent(std::string& out, int x) {
+    out += 'e';
+    out += x < 0 ? '-' : '+';
+    unsigned u = static_cast<unsigned>(x < 0 ? -x : x);
+    char buf[12];
+    char* end = buf + sizeof buf;
+    int len = write_u64(u, end);
+    if (len < 2) out += '0';
+    out.append(end - len, end);
+}
+
+// Rounds the digits of floor(v * 10^s) to n digits, half to even, and
+// lays them out.
+void layout(std::string& out, scaled d, int n, int s) {
+    int x = d.size - 1 - s;  // decimal exponent of v
+    bool up;
+    char first = d.digits[n];
+    if (first != '5') {
+        up = first > '5';
+    } else {
+        bool beyond = d.sticky;
+        for (int i = n + 1; i < d.size && !beyond; ++i) beyond = d.digits[i] != '0';
+        up = beyond || (d.digits[n - 1] - '0') % 2 != 0;
+    }
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+        if (i < 0) {
+            d.digits[0] = '1';
+            ++x;
+        } else {
+            ++d.digits[i];
+        }
+    }
+    int len = n;
+    while (len > 1 && d.digits[len - 1] == '0') --len;
+    const char* p = d.digits;
+    if (x < -4 || x >= n) {
+        out += p[0];
+        if (len > 1) {
+            out += '.';
+            out.append(p + 1, p + len);
+        }
+        append_exponent(out, x);
+    } else if (x >= 0) {
+        int whole = x + 1;
+        if (len <= whole) {
+            out.append(p, p + len);
+            out.append(static_cast<std::size_t>(whole - len), '0');
+        } else {
+            out.append(p, p + whole);
+            out += '.';
+            out.append(p + whole, p + len);
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-x - 1), '0');
+        out.append(p, p + len);
+    }
+}
+
+}  // namespace
+
+std::string format(real x, int precision) {
+    real_parts v = parts(x);
+    std::string out;
+    if (v.negative) out += '-';
+    switch (v.kind) {
+    case real_parts::zero: return out += '0';
+    case real_parts::infinite: return out += "inf";
+    case real_parts::nan: return out += "nan";
+    case real_parts::finite: break;
+    }
+    int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
+    int top = 64 - __builtin_clzll(v.sig) + v.exp;  // v in [2^(top-1), 2^top)
+    // With k = floor(log10 v) or one less, floor(v * 10^s) has n + 1 or
+    // n + 2 digits: at least one beyond the last kept, for the rounding.
+    int s = n - floor_log10_pow2(top - 1);
+    std::uint64_t q;
+    bool sticky;
+    if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
+        char buf[20];
+        int len = write_u64(q, buf + sizeof buf);
+        layout(out, {buf + sizeof buf - len, len, sticky}, n, s);
+    } else {
+        std::string d = scale_big(v.sig, v.exp, s, sticky);
+        layout(out, {&d[0], static_cast<int>(d.size()), sticky}, n, s);
+    }
+    return out;
+}
+
+}  // namespace eccfit
