@@ -1,0 +1,31 @@
+#pragma once
+// Powers of the working real.
+
+#include "real.h"
+
+namespace eccfit {
+
+// x^j by repeated squaring, each step one rounded operation, the way the
+// compiler's run time raises a value to an int power: j = 1 gives x itself
+// (NaN and infinity included) and j = 0 gives 1.
+real powi(real x, int j) noexcept;
+
+// x^y. For every whole y (any magnitude, any base) the result is the exact
+// power rounded once to nearest even, in the underflow zone too. The special
+// cases are those of C99 (x^±0 = 1 even for a NaN x, 1^y = 1, (-1)^±∞ = 1,
+// zeros and infinities by the sign and oddness of y, NaNs pass through); a
+// negative finite base with a fractional y gives the default NaN. For
+// fractional y the result comes from a double-double exp(y log x) whose
+// error before the final rounding is below 2^-85 relative: nearly always the
+// correctly rounded power, but not proven so.
+real pow(real x, real y) noexcept;
+real pow(real x, double y) noexcept;
+
+// The double nearest 10^e (zero or infinity beyond the double range, with
+// the double's gradual underflow), widened.
+real power_of_ten(int e) noexcept;
+
+// The FIT unit, 10^-9 as the double nearest it.
+real fit_unit() noexcept;
+
+}  // namespace eccfit

@@ -1,0 +1,593 @@
+#include "kernel/power.h"
+
+#include "kernel/bits.h"
+#include "kernel/nan_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <cstring>
+#include <fpu_control.h>
+#endif
+
+namespace {
+
+using eccfit::make_real;
+using eccfit::parts;
+using eccfit::pow;
+using eccfit::real;
+using eccfit::real_parts;
+using std::int64_t;
+using std::uint32_t;
+using std::uint64_t;
+
+constexpr uint64_t top_bit = uint64_t{1} << 52;
+constexpr int64_t min_quantum = -16434;
+constexpr int64_t max_binade = 16383;
+
+std::string show(real x) {
+    real_parts p = parts(x);
+    char buf[96];
+    const char* kind[] = {"zero", "finite", "inf", "nan"};
+    std::snprintf(buf, sizeof buf, "%s%s sig=0x%llx exp=%d", p.negative ? "-" : "+", kind[p.kind],
+                  static_cast<unsigned long long>(p.sig), p.exp);
+    return buf;
+}
+
+::testing::AssertionResult same(real a, real b) {
+    real_parts p = parts(a), q = parts(b);
+    bool eq = p.kind == q.kind && p.negative == q.negative;
+    if (eq && (p.kind == real_parts::finite || p.kind == real_parts::nan)) eq = p.sig == q.sig && p.exp == q.exp;
+    if (eq) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << show(a) << " vs " << show(b);
+}
+
+real two_to(int e) { return make_real(false, top_bit, e - 52); }
+
+// A random significand at the given binade, cut to the grid's quantum.
+real random_real(std::mt19937_64& rng, int64_t binade) {
+    uint64_t sig = (rng() >> 11) | top_bit;
+    int64_t exp = binade - 52;
+    if (exp < min_quantum) sig &= ~((uint64_t{1} << (min_quantum - exp)) - 1);
+    return make_real(rng() & 1, sig, static_cast<int>(exp));
+}
+
+// ---- The exact oracle -------------------------------------------------------
+
+// Non-negative integers, 32-bit words, least significant first.
+using number = std::vector<uint32_t>;
+
+number times(const number& a, const number& b) {
+    number r(a.size() + b.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint64_t carry = 0;
+        for (size_t j = 0; j < b.size(); ++j) {
+            uint64_t t = uint64_t{a[i]} * b[j] + r[i + j] + carry;
+            r[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        r[i + b.size()] = static_cast<uint32_t>(carry);
+    }
+    while (!r.empty() && r.back() == 0) r.pop_back();
+    return r;
+}
+
+number from(uint64_t v) {
+    number r;
+    while (v) {
+        r.push_back(static_cast<uint32_t>(v));
+        v >>= 32;
+    }
+    return r;
+}
+
+int64_t bits(const number& a) {
+    if (a.empty()) return 0;
+    int64_t n = 32 * static_cast<int64_t>(a.size() - 1);
+    for (uint32_t t = a.back(); t; t >>= 1) ++n;
+    return n;
+}
+
+bool bit(const number& a, int64_t i) {
+    if (i < 0 || i / 32 >= static_cast<int64_t>(a.size())) return false;
+    return (a[i / 32] >> (i % 32)) & 1;
+}
+
+void twice(number& a) {
+    uint32_t carry = 0;
+    for (uint32_t& w : a) {
+        uint32_t next = w >> 31;
+        w = (w << 1) | carry;
+        carry = next;
+    }
+    if (carry) a.push_back(carry);
+}
+
+int compare(const number& a, const number& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+void subtract(number& a, const number& b) {
+    int64_t borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int64_t t = int64_t{a[i]} - (i < b.size() ? int64_t{b[i]} : 0) - borrow;
+        borrow = t < 0;
+        a[i] = static_cast<uint32_t>(t + (borrow << 32));
+    }
+    while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+// The 64 leading bits of a, whether any bit below them is set, and the
+// weight of the lowest of them: a = (top + f) * 2^low.
+struct leading {
+    uint64_t top;
+    bool sticky;
+    int64_t low;
+};
+
+leading lead(const number& a) {
+    int64_t n = bits(a);
+    leading r{0, false, n - 64};
+    for (int64_t i = n - 1; i >= n - 64; --i) r.top = (r.top << 1) | (bit(a, i) ? 1 : 0);
+    for (int64_t i = n - 65; i >= 0 && !r.sticky; --i) r.sticky = bit(a, i);
+    return r;
+}
+
+// 1 / a for a > 1 not a power of two: (top + f) * 2^low.
+leading inverse(const number& a) {
+    int64_t n = bits(a);
+    number r(static_cast<size_t>(n / 32 + 1), 0);
+    r[(n - 1) / 32] = uint32_t{1} << ((n - 1) % 32);  // 2^(n-1) < a
+    while (!r.empty() && r.back() == 0) r.pop_back();
+    leading q{0, false, -(n + 63)};
+    for (int i = 0; i < 64; ++i) {
+        twice(r);
+        bool b = compare(r, a) >= 0;
+        if (b) subtract(r, a);
+        q.top = (q.top << 1) | (b ? 1 : 0);
+    }
+    q.sticky = !r.empty();
+    return q;
+}
+
+// (top + f) * 2^(low + scale) rounded half-even to the working real, one
+// bit at a time.
+real round_to_real(bool negative, leading v, int64_t scale) {
+    int64_t low = v.low + scale, binade = low + 63;
+    if (binade > max_binade) return eccfit::infinity(negative);
+    int64_t q = std::max(binade - 52, min_quantum);
+    uint64_t keep = v.top;
+    bool half = false, rest = v.sticky;
+    for (int64_t i = low; i < q; ++i) {
+        rest = rest || half;
+        half = keep & 1;
+        keep >>= 1;
+    }
+    if (half && (rest || (keep & 1))) ++keep;
+    if (keep == 0) return negative ? -real(0.0) : real(0.0);
+    if (keep >> 53) {
+        keep >>= 1;
+        ++q;
+    }
+    if (q + 52 > max_binade) return eccfit::infinity(negative);
+    return make_real(negative, keep, static_cast<int>(q));
+}
+
+// x^n, exactly rounded; x finite and non-zero, n non-zero.
+real exact_power(real x, int64_t n) {
+    real_parts p = parts(x);
+    uint64_t odd = p.sig;
+    int64_t e = p.exp;
+    while (!(odd & 1)) {
+        odd >>= 1;
+        ++e;
+    }
+    bool negative = p.negative && (n & 1);
+    uint64_t m = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+    if (odd == 1) return round_to_real(negative, {uint64_t{1} << 63, false, -63}, e * n);
+    number d = from(1), base = from(odd);
+    for (uint64_t i = 0; i < m; ++i) d = times(d, base);
+    int64_t scale = e * n;
+    return round_to_real(negative, n > 0 ? lead(d) : inverse(d), scale);
+}
+
+// x^n for n too large for the exact oracle: every product cut toward zero
+// at `words` 32-bit words, so the value lies just above this lower end.
+// false when the cut bits leave the rounding open.
+bool approximate_power(real x, uint64_t n, bool reciprocal, real& out) {
+    const size_t words = 40;
+    struct value {
+        number m;
+        int64_t e;
+    };
+    auto cut = [&](value v) {
+        int64_t extra = bits(v.m) - 32 * static_cast<int64_t>(words);
+        if (extra > 0) {
+            number r;
+            for (int64_t i = 0; i < 32 * static_cast<int64_t>(words); ++i) {
+                if (i % 32 == 0) r.push_back(0);
+                if (bit(v.m, i + extra)) r.back() |= uint32_t{1} << (i % 32);
+            }
+            v.m = r;
+            v.e += extra;
+        }
+        return v;
+    };
+    real_parts p = parts(x);
+    value b{from(p.sig), p.exp};
+    if (reciprocal) {
+        number rem = from(uint64_t{1} << 52), q;
+        number s = from(p.sig);
+        std::vector<bool> qb;
+        for (size_t i = 0; i < 32 * words; ++i) {
+            twice(rem);
+            bool bt = compare(rem, s) >= 0;
+            if (bt) subtract(rem, s);
+            qb.push_back(bt);
+        }
+        q.assign(words, 0);
+        for (size_t i = 0; i < qb.size(); ++i)
+            if (qb[i]) q[(qb.size() - 1 - i) / 32] |= uint32_t{1} << ((qb.size() - 1 - i) % 32);
+        while (!q.empty() && q.back() == 0) q.pop_back();
+        b = {q, -static_cast<int64_t>(32 * words) - 52 - p.exp};
+    }
+    value y{from(1), 0};
+    for (uint64_t u = n; u; u >>= 1) {
+        if (u & 1) {
+            y = cut({times(y.m, b.m), y.e + b.e});
+        }
+        if (u > 1) b = cut({times(b.m, b.m), 2 * b.e});
+        if (b.e > (int64_t{1} << 24) || b.e < -(int64_t{1} << 24)) return false;
+    }
+    // The bits from the 65th to well above the cut's error must be neither
+    // all zero nor all one.
+    int64_t nb = bits(y.m);
+    bool zeros = true, ones = true;
+    for (int64_t i = nb - 65; i >= nb - 32 * static_cast<int64_t>(words) + 128; --i) {
+        if (bit(y.m, i))
+            zeros = false;
+        else
+            ones = false;
+    }
+    if (zeros || ones) return false;
+    out = round_to_real(p.negative && (n & 1), lead(y.m), y.e);
+    return true;
+}
+
+// ---- Special cases ----------------------------------------------------------
+
+TEST(pow, special_cases) {
+    const real inf = eccfit::infinity(), nan = eccfit::default_nan();
+    const real qnan = std::numeric_limits<double>::quiet_NaN();
+    const real zero(0.0), nzero = -real(0.0), one(1.0), half(0.5);
+    struct row {
+        real x, y, want;
+    };
+    const row table[] = {
+        {nan, zero, one},
+        {nan, nzero, one},
+        {inf, zero, one},
+        {-inf, nzero, one},
+        {zero, zero, one},
+        {one, qnan, one},
+        {one, inf, one},
+        {one, -inf, one},
+        {-one, inf, one},
+        {-one, -inf, one},
+        {qnan, real(2.0), qnan},
+        {real(2.0), qnan, qnan},
+        {-one, qnan, qnan},
+        {half, inf, zero},
+        {half, -inf, inf},
+        {real(-0.5), inf, zero},
+        {real(3.0), inf, inf},
+        {real(-3.0), -inf, zero},
+        {zero, inf, zero},
+        {zero, -inf, inf},
+        {-inf, inf, inf},
+        {zero, real(3.0), zero},
+        {nzero, real(3.0), nzero},
+        {nzero, real(2.0), zero},
+        {nzero, real(0.5), zero},
+        {zero, real(-3.0), inf},
+        {nzero, real(-3.0), -inf},
+        {nzero, real(-2.0), inf},
+        {nzero, real(-0.5), inf},
+        {inf, real(-2.0), zero},
+        {inf, real(0.5), inf},
+        {-inf, real(3.0), -inf},
+        {-inf, real(2.0), inf},
+        {-inf, real(-3.0), nzero},
+        {-inf, real(-2.0), zero},
+        {-inf, real(2.5), inf},
+        {real(-2.0), real(0.5), nan},
+        {real(-2.0), real(-1.5), nan},
+        {-real(1e-300), real(1e-300), nan},
+        {-one, real(0x1p60), one},
+        {-one, real(0x1p60 + 0x1p9), one},
+        {-one, real(-3.0), -one},
+        {-one, real(4.0), one},
+        {real(-2.0), real(3.0), real(-8.0)},
+        {real(-2.0), real(-3.0), real(-0.125)},
+        {real(-2.0), real(2.0), real(4.0)},
+        {real(2.0), real(1.0), real(2.0)},
+        {real(3.0), real(-1.0), real(1.0) / real(3.0)},
+        {real(1.0 + 0x1p-52), real(0x1p80), inf},
+        {real(1.0 + 0x1p-52), real(-0x1p80), zero},
+        {real(1.0 - 0x1p-53), real(0x1p80), zero},
+        {real(-1.0 + 0x1p-53), real(-0x1p80), inf},
+        {real(2.0), real(1e300), inf},
+        {real(0.5), real(1e300), zero},
+        {real(4.0), real(0.5), real(2.0)},
+        {real(0.0625), real(-0.25), real(2.0)},
+        {real(9.0), real(1.5), real(27.0)},
+    };
+    for (const row& r : table)
+        EXPECT_TRUE(same(pow(r.x, r.y), r.want)) << show(r.x) << " ^ " << show(r.y);
+    EXPECT_TRUE(same(pow(nan, qnan), eccfit::detail::propagate_nan(nan, qnan)));
+    EXPECT_TRUE(same(pow(real(7.0), 0.0), one));
+    EXPECT_TRUE(same(pow(qnan, -0.0), one));
+    EXPECT_TRUE(same(pow(real(3.0), 2.0), real(9.0)));
+}
+
+// Exact and midpoint results, and the edges of the range.
+TEST(pow, exact_and_boundaries) {
+    const real max = make_real(false, 2 * top_bit - 1, max_binade - 52);
+    const real tiny = make_real(false, top_bit, min_quantum - 52);  // 2^-16434
+    struct row {
+        real x, y, want;
+    };
+    const row table[] = {
+        // (2^26 * 1.5 + 1)^2 needs 54 bits and ends in 1: a tie.
+        {real(0x1.8p26 + 1), real(2.0), exact_power(real(0x1.8p26 + 1), 2)},
+        {real(0x1.8p26 + 3), real(2.0), exact_power(real(0x1.8p26 + 3), 2)},
+        {real(1.0 + 0x1p-18), real(3.0), real(1.0 + 3 * 0x1p-18 + 3 * 0x1p-36)},  // tie, down to even
+        {real(3.0), real(40.0), real(12157665459056928801.0)},
+        {real(10.0), real(22.0), real(1e22)},
+        {real(10.0), real(23.0), real(1e23)},
+        {two_to(-8217), real(2.0), tiny},         // 2^-16434
+        {two_to(-8218), real(2.0), real(0.0)},   // half the quantum: to even
+        {real(-1.5) * two_to(-8218), real(2.0), tiny},
+        {real(-1.5) * two_to(-5478), real(3.0), make_real(true, 3, min_quantum)},  // -3.375 quanta
+        {two_to(8191), real(2.0), two_to(16382)},
+        {two_to(8192), real(2.0), eccfit::infinity()},
+        {two_to(-8191), real(-2.0), two_to(16382)},
+        {two_to(-8192), real(-2.0), eccfit::infinity()},
+        {two_to(4), real(-4109), real(0.0)},  // 2^-16436
+        {two_to(4), real(-4108), two_to(-16432)},
+        {two_to(5), real(-3287), real(0.0)},  // 2^-16435, a tie
+        {real(0.5), real(16434.0), tiny},
+        {real(0.5), real(16435.0), real(0.0)},
+        {real(-0.5), real(-16383.0), -two_to(16383)},
+        {real(2.0), real(16384.0), eccfit::infinity()},
+        {max, real(1.0), max},
+        {max, real(-1.0), real(1.0) / max},
+    };
+    for (const row& r : table) {
+        EXPECT_TRUE(same(pow(r.x, r.y), r.want)) << show(r.x) << " ^ " << show(r.y);
+        if (parts(r.x).kind == real_parts::finite && parts(r.y).exp >= -52) {
+            int64_t n = static_cast<int64_t>(eccfit::to_double(r.y));
+            EXPECT_TRUE(same(pow(r.x, r.y), exact_power(r.x, n))) << show(r.x) << " ^ " << n;
+        }
+    }
+}
+
+// ---- Against the exact oracle -------------------------------------------------
+
+real random_base(std::mt19937_64& rng, int64_t target_binade, int64_t n) {
+    uint64_t sig = (rng() >> 11) | top_bit;
+    bool negative = rng() & 1;
+    int64_t b = target_binade / n;
+    return make_real(negative, sig, static_cast<int>(b - 52));
+}
+
+TEST(pow, random_bases_against_exact_oracle) {
+    std::mt19937_64 rng(20240611);
+    std::uniform_int_distribution<int64_t> target(-16520, 16420);
+    std::uniform_int_distribution<int64_t> small(2, 64);
+    for (int i = 0; i < 6000; ++i) {
+        int64_t n = small(rng);
+        if (rng() & 1) n = -n;
+        real x = random_base(rng, target(rng), n);
+        ASSERT_TRUE(same(pow(x, real(static_cast<double>(n))), exact_power(x, n))) << show(x) << " ^ " << n;
+    }
+    std::uniform_int_distribution<int64_t> large(65, 3000);
+    for (int i = 0; i < 40; ++i) {
+        int64_t n = large(rng);
+        if (i & 1) n = -n;
+        real x = random_base(rng, target(rng), n);
+        ASSERT_TRUE(same(pow(x, real(static_cast<double>(n))), exact_power(x, n))) << show(x) << " ^ " << n;
+    }
+}
+
+// 1 - p and 1 + p for small p, as the models raise them.
+TEST(pow, bases_near_one_against_exact_oracle) {
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(3, 15);
+    std::uniform_int_distribution<int64_t> exponent(2, 64);
+    for (int i = 0; i < 3000; ++i) {
+        real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
+        real x = (i & 1) ? real(1.0) - p : real(1.0) + p;
+        int64_t n = i % 7 == 0 ? -exponent(rng) : exponent(rng);
+        ASSERT_TRUE(same(pow(x, real(static_cast<double>(n))), exact_power(x, n))) << show(x) << " ^ " << n;
+    }
+    for (int64_t n = 14; n <= 35; ++n) {
+        real x = real(1.0) - real(3.7) * eccfit::fit_unit();
+        EXPECT_TRUE(same(pow(x, real(static_cast<double>(n))), exact_power(x, n))) << n;
+    }
+}
+
+// Exponents beyond the exact oracle's reach, up to 2^62: bases close to 1
+// keep the powers on the grid, overflowing and underflowing ones included.
+TEST(pow, huge_exponents_against_cut_products) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> log_result(-11420.0, 11380.0);
+    std::uniform_int_distribution<int> shift(33, 62);
+    for (int i = 0; i < 60; ++i) {
+        uint64_t n = rng() >> (64 - shift(rng));
+        if (n >> 53) n &= ~((uint64_t{1} << (64 - __builtin_clzll(n) - 53)) - 1);  // a double
+        double p = log_result(rng) / static_cast<double>(n);
+        real x = real(1.0) + real(p);
+        bool reciprocal = i % 3 == 0;
+        real want;
+        if (!approximate_power(x, n, reciprocal, want)) continue;
+        double y = static_cast<double>(n);
+        EXPECT_TRUE(same(pow(x, real(reciprocal ? -y : y)), want)) << show(x) << " ^ " << (reciprocal ? "-" : "") << n;
+    }
+}
+
+// ---- Powers of ten ------------------------------------------------------------
+
+TEST(power_of_ten, matches_correctly_rounded_decimal_conversion) {
+    for (int e = -400; e <= 400; ++e) {
+        std::string text = "1e" + std::to_string(e);
+        double want = std::strtod(text.c_str(), nullptr);
+        EXPECT_TRUE(same(eccfit::power_of_ten(e), real(want))) << e;
+    }
+    EXPECT_TRUE(same(eccfit::power_of_ten(-100000), real(0.0)));
+    EXPECT_TRUE(same(eccfit::power_of_ten(100000), eccfit::infinity()));
+    EXPECT_TRUE(same(eccfit::power_of_ten(std::numeric_limits<int>::min()), real(0.0)));
+}
+
+TEST(power_of_ten, fit_unit) {
+    EXPECT_TRUE(same(eccfit::fit_unit(), real(0x1.12e0be826d695p-30)));
+    EXPECT_TRUE(same(eccfit::fit_unit(), real(1e-9)));
+    EXPECT_TRUE(same(eccfit::power_of_ten(-6), real(1e-6)));
+}
+
+// ---- Fractional exponents -------------------------------------------------------
+
+TEST(pow, fractional_exponents) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> mant(1.0, 2.0);
+    std::uniform_int_distribution<int> ex(-1000, 1000);
+    std::uniform_real_distribution<double> log_result(-1000.0, 1000.0);
+    for (int i = 0; i < 2000; ++i) {
+        double x = std::ldexp(mant(rng), ex(rng));
+        EXPECT_TRUE(same(pow(real(x), 0.5), real(std::sqrt(x)))) << x;
+        double y = log_result(rng) / std::log2(x);
+        if (y == std::floor(y)) continue;
+        double want = std::pow(x, y);
+        if (std::isinf(want) || want == 0 || !std::isnormal(want)) continue;
+        double got = eccfit::to_double(pow(real(x), y));
+        EXPECT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 0.0) - want)) << x << " ^ " << y;
+    }
+    // Results outside the double range.
+    EXPECT_TRUE(same(pow(two_to(-10000), 1.5), two_to(-15000)));
+    EXPECT_TRUE(same(pow(two_to(9000), 1.75), two_to(15750)));
+    EXPECT_TRUE(same(pow(two_to(10000), 1.75), eccfit::infinity()));
+    EXPECT_TRUE(same(pow(two_to(-10000), 1.75), real(0.0)));
+    EXPECT_TRUE(same(pow(two_to(12000), 0.5), two_to(6000)));
+    EXPECT_TRUE(same(pow(real(3.0), make_real(false, top_bit, -16000)), real(1.0)));
+}
+
+// ---- Integer power against the run time on the x87 ----------------------------
+
+#if defined(__x86_64__)
+
+class x87_double_precision {
+public:
+    x87_double_precision() {
+        _FPU_GETCW(saved_);
+        fpu_control_t cw = (saved_ & ~_FPU_EXTENDED) | _FPU_DOUBLE;
+        _FPU_SETCW(cw);
+    }
+    ~x87_double_precision() { _FPU_SETCW(saved_); }
+    x87_double_precision(const x87_double_precision&) = delete;
+    x87_double_precision& operator=(const x87_double_precision&) = delete;
+
+private:
+    fpu_control_t saved_;
+};
+
+long double to_x87(real x) {
+    real_parts p = parts(x);
+    uint64_t mant = 0;
+    int biased = 0;
+    if (p.kind == real_parts::infinite) {
+        mant = uint64_t{1} << 63;
+        biased = 0x7fff;
+    } else if (p.kind == real_parts::finite) {
+        int binade = p.exp + 52;
+        if (binade >= -16382) {
+            mant = p.sig << 11;
+            biased = binade + 16383;
+        } else {
+            int shift = p.exp + 16445;  // the low bits are clear in the underflow zone
+            mant = shift >= 0 ? p.sig << shift : p.sig >> -shift;
+        }
+    }
+    unsigned char raw[sizeof(long double)] = {};
+    std::memcpy(raw, &mant, 8);
+    uint16_t top = static_cast<uint16_t>(biased | (p.negative ? 0x8000 : 0));
+    std::memcpy(raw + 8, &top, 2);
+    long double r;
+    std::memcpy(&r, raw, sizeof r);
+    return r;
+}
+
+real from_x87(long double v) {
+    unsigned char raw[sizeof(long double)];
+    std::memcpy(raw, &v, sizeof v);
+    uint64_t mant;
+    uint16_t top;
+    std::memcpy(&mant, raw, 8);
+    std::memcpy(&top, raw + 8, 2);
+    bool negative = top & 0x8000;
+    int biased = top & 0x7fff;
+    if (biased == 0x7fff) return eccfit::infinity(negative);  // no NaNs in this test
+    if (mant == 0) return negative ? -real(0.0) : real(0.0);
+    int exp = (biased == 0 ? 1 : biased) - 16383 - 63;
+    while (mant & 0x7ff) {  // precision 53 leaves the low bits clear
+        ADD_FAILURE() << "more than 53 bits";
+        mant &= ~uint64_t{0x7ff};
+    }
+    return make_real(negative, mant, exp);
+}
+
+TEST(powi, matches_run_time_on_x87) {
+    x87_double_precision pc53;
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> exponent(-70, 70);
+    std::uniform_int_distribution<int> binade(-16500, 16400);
+    for (int i = 0; i < 20000; ++i) {
+        volatile int j = exponent(rng);
+        int scale = j == 0 ? 1 : (j < 0 ? -j : j);
+        int b = binade(rng) / scale;
+        real x = random_real(rng, b);
+        volatile long double lx = to_x87(x);
+        long double want = __builtin_powil(lx, j);
+        ASSERT_TRUE(same(eccfit::powi(x, j), from_x87(want))) << show(x) << " ^ " << j;
+    }
+}
+
+#endif
+
+TEST(powi, exponent_one_and_zero) {
+    const real nan = std::numeric_limits<double>::quiet_NaN();
+    const real odd_nan = eccfit::detail::double_of(0xfff8000000000123);
+    const real table[] = {nan, odd_nan, eccfit::default_nan(), eccfit::infinity(), eccfit::infinity(true),
+                          real(0.0), -real(0.0), real(3.5), two_to(-16434), two_to(16383)};
+    for (real x : table) {
+        EXPECT_TRUE(same(eccfit::powi(x, 1), x)) << show(x);
+        EXPECT_TRUE(same(eccfit::powi(x, 0), real(1.0))) << show(x);
+    }
+    EXPECT_TRUE(same(eccfit::powi(real(2.0), -3), real(0.125)));
+    EXPECT_TRUE(same(eccfit::powi(real(0.0), -1), eccfit::infinity()));
+    EXPECT_TRUE(same(eccfit::powi(real(-2.0), std::numeric_limits<int>::min()), real(0.0)));
+}
+
+}  // namespace
