@@ -1,0 +1,92 @@
+#include "cli.h"
+
+#include <cstring>
+
+#include "program.h"
+
+namespace eccfit {
+
+namespace {
+
+// A whole decimal number of digits from 1 to max_digits, nothing else.
+bool parse_digits(const char* text, int& digits) {
+    if (*text == '\0' || std::strlen(text) > 2) return false;
+    int n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        n = n * 10 + (*c - '0');
+    }
+    if (n < 1 || n > max_digits) return false;
+    digits = n;
+    return true;
+}
+
+command_line failed(std::string error) {
+    command_line result;
+    result.action = command_line::usage_error;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+command_line parse_command_line(const program_spec& program, int argc, const char* const* argv) {
+    command_line result;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--", 2) != 0) break;
+        if (std::strcmp(arg, "--") == 0) {
+            ++i;
+            break;
+        }
+        if (std::strcmp(arg, "--help") == 0) {
+            result.action = command_line::help;
+            return result;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            result.action = command_line::version;
+            return result;
+        }
+        const char* value = nullptr;
+        if (std::strcmp(arg, "--digits") == 0) {
+            if (i + 1 >= argc) return failed("option '--digits' needs a number from 1 to 40");
+            value = argv[++i];
+        } else if (std::strncmp(arg, "--digits=", 9) == 0) {
+            value = arg + 9;
+        } else {
+            return failed(std::string("unknown option '") + arg + "'");
+        }
+        if (!parse_digits(value, result.digits))
+            return failed(std::string("invalid number of digits '") + value + "' (expected 1 to 40)");
+    }
+    for (; i < argc; ++i) result.fields.push_back(argv[i]);
+    if (static_cast<int>(result.fields.size()) < program.field_count)
+        return failed(missing_field_error(program, static_cast<int>(result.fields.size())));
+    return result;
+}
+
+std::string missing_field_error(const program_spec& program, int given) {
+    std::string text = std::string("missing ") + program.field_names[given];
+    if (program.field_count > 1)
+        text += " (argument " + std::to_string(given + 1) + " of " + std::to_string(program.field_count) + ")";
+    return text;
+}
+
+std::string usage_line(const program_spec& program) {
+    return std::string("Usage: ") + program.name + " [--digits N] " + program.operands + "\n";
+}
+
+std::string help_text(const program_spec& program) {
+    return usage_line(program) + program.summary +
+           "\n\n"
+           "Options:\n"
+           "  --digits N   print N significant digits (1 to 40) instead of 6\n"
+           "  --help       print this help and exit\n"
+           "  --version    print the version and exit\n" +
+           program.details;
+}
+
+std::string version_text(const program_spec& program) { return std::string(program.name) + " 1.0.0\n"; }
+
+}  // namespace eccfit

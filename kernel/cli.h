@@ -1,0 +1,32 @@
+#pragma once
+// The command-line handling the three programs share: options first, then
+// the program's positional fields. Options start with "--", so "-1", "-inf"
+// and "-0" stay numbers; "--" ends the options.
+
+#include <string>
+#include <vector>
+
+namespace eccfit {
+
+constexpr int max_digits = 40;
+
+struct program_spec;
+
+struct command_line {
+    enum action_t { run, help, version, usage_error } action = run;
+    int digits = 6;
+    std::vector<const char*> fields;  // the positional arguments, extras included
+    std::string error;                // what was wrong, for usage_error
+};
+
+command_line parse_command_line(const program_spec& program, int argc, const char* const* argv);
+
+// "Usage: name [OPTION]... FIELDS" and, for --help, the whole help text.
+std::string usage_line(const program_spec& program);
+std::string help_text(const program_spec& program);
+std::string version_text(const program_spec& program);
+
+// What is missing when fewer fields than the program needs were given.
+std::string missing_field_error(const program_spec& program, int given);
+
+}  // namespace eccfit

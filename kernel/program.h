@@ -1,0 +1,38 @@
+#pragma once
+// One program of the family: its name and banner, its positional fields and
+// the entry that turns those fields into class rates.
+
+#include <iosfwd>
+#include <string>
+
+#include "class_rates.h"
+
+namespace eccfit {
+
+struct model_result {
+    real scale_factor;
+    class_rates rates;
+};
+
+// Reads the program's fields and runs its model once. A field the model
+// cannot use (an unknown device width) gives false and a message.
+using model_entry = bool (*)(const char* const* fields, model_result& result, std::string& error);
+
+struct program_spec {
+    const char* name;
+    const char* banner;
+    const char* summary;             // one line for --help
+    const char* operands;            // the positional fields as the usage line shows them
+    const char* const* field_names;  // for "missing ..." messages
+    int field_count;
+    const char* details;             // the rest of --help, after the options
+    model_entry run;
+};
+
+// The whole program: command line, model, normaliser, report. Returns the
+// exit status: 0, or 2 for a usage error.
+int program_main(const program_spec& program, int argc, const char* const* argv, std::ostream& out,
+                 std::ostream& err);
+int program_main(const program_spec& program, int argc, const char* const* argv);
+
+}  // namespace eccfit

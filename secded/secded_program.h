@@ -1,0 +1,9 @@
+#pragma once
+
+#include "kernel/program.h"
+
+namespace eccfit {
+
+extern const program_spec secded_program;
+
+}  // namespace eccfit

@@ -1,0 +1,47 @@
+#include "double_chip_model.h"
+
+#include "ce_shares.h"
+#include "fault_blocks.h"
+#include "kernel/power.h"
+
+namespace eccfit {
+
+namespace {
+
+// Exact powers of two; both slots of a mode weigh the same.
+constexpr double overlap_numerators[slot_count] = {4, 4, 1, 1, 1, 1, 4, 4, 1, 1, 1, 1};
+constexpr double overlap_divisors[slot_count] = {134217728, 33554432, 2048, 16384, 8, 1,
+                                                 134217728, 33554432, 2048, 16384, 8, 1};
+
+}  // namespace
+
+double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept {
+    double_chip_inputs in;
+    in.device_count = line.device_count;
+    in.fit_rates = line.fit_rates;
+    for (int s = 0; s < slot_count; ++s) in.overlap_factors[s] = real(overlap_numerators[s]) / real(overlap_divisors[s]);
+    in.ce_share_transient = real(ce_share_transient);
+    in.ce_share_permanent = real(ce_share_permanent);
+    // Each step rounds twice: the sum to 53 bits, then the store to single.
+    in.total_fit = 0.0f;
+    for (int s = 0; s < slot_count; ++s) in.total_fit = to_float(in.fit_rates[s] + real(in.total_fit));
+    return in;
+}
+
+class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept {
+    const real total(in.total_fit);
+    class_rates c;
+    c[CE_tr] = total * in.ce_share_transient;
+    c[CE_pr] = total * in.ce_share_permanent;
+
+    fault_accumulators a = fault_count_blocks(
+        {in.device_count, in.fit_rates, in.overlap_factors, total * probability_unit(), false});
+
+    c[DUE_tr] = a.two_fault_tr / fit_unit();
+    c[DUE_pr] = a.two_fault_pr / fit_unit();
+    c[SDC_tr] = a.multi_fault_tr / fit_unit();
+    c[SDC_pr] = a.multi_fault_pr / fit_unit();
+    return c;
+}
+
+}  // namespace eccfit

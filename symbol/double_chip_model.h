@@ -1,0 +1,21 @@
+#pragma once
+// The double-chip-detect calculator: its inputs and its model.
+
+#include "command_line.h"
+#include "kernel/class_rates.h"
+
+namespace eccfit {
+
+struct double_chip_inputs {
+    real device_count;
+    slot_table fit_rates;
+    slot_table overlap_factors;
+    float total_fit;  // summed and held in single precision
+    real ce_share_transient, ce_share_permanent;
+};
+
+double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept;
+
+class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept;
+
+}  // namespace eccfit

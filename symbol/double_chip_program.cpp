@@ -1,0 +1,27 @@
+#include "double_chip_program.h"
+
+#include "double_chip_model.h"
+
+namespace {
+
+bool run(const char* const* fields, eccfit::model_result& result, std::string& error) {
+    eccfit::symbol_command_line line;
+    if (!eccfit::read_symbol_command_line(fields, line, error)) return false;
+    result.scale_factor = line.scale_factor;
+    result.rates = eccfit::double_chip_class_rates(eccfit::make_double_chip_inputs(line));
+    return true;
+}
+
+}  // namespace
+
+const eccfit::program_spec eccfit::double_chip_program = {
+    "eccfit_symbol_two",
+    "ChipkillDC",
+    "Print the class rates of a rank under a double-chip-detect symbol code,\n"
+    "rescaled to a total of 40.33 FIT and multiplied by SCALE.",
+    eccfit::symbol_operands,
+    eccfit::symbol_field_names,
+    eccfit::symbol_field_count,
+    eccfit::symbol_details,
+    run,
+};

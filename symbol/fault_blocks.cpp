@@ -1,0 +1,80 @@
+#include "fault_blocks.h"
+
+#include "kernel/binomial.h"
+#include "kernel/power.h"
+
+namespace eccfit {
+
+real probability_unit() noexcept { return power_of_ten(-6); }
+
+namespace {
+
+// The running sum takes the whole term, then is divided as a whole.
+inline void add_then_divide(real& acc, real term, real divisor) noexcept {
+    acc = term + acc;
+    acc = acc / divisor;
+}
+
+}  // namespace
+
+fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
+    const real n = in.device_count;
+    const real unit = probability_unit();
+    const real one(1), zero(0);
+
+    // The fault factor of each position and slot, computed once: position t
+    // counts over n - t devices.
+    real g[4][slot_count];
+    for (int s = 0; s < slot_count; ++s) {
+        real p = in.fit_rates[s] * unit;
+        for (int t = 0; t < 4; ++t) g[t][s] = binomial_term(n - real(t), one, p);
+    }
+    const real q2 = binomial_term(n - real(2), zero, in.total_probability);
+    const real q3 = binomial_term(n - real(3), zero, in.total_probability);
+    const real q4 = binomial_term(n - real(4), zero, in.total_probability);
+    const real c2 = comb(n, real(2)), c3 = comb(n, real(3)), c4 = comb(n, real(4));
+
+    fault_accumulators a{};
+    for (int i = 0; i < slot_count; ++i) {
+        const real w = in.overlap_factors[i] * q2;
+        for (int j = 0; j < slot_count; ++j) {
+            bool transient = is_transient(i) && is_transient(j);
+            if (is_transient(i) && !is_transient(j) && !in.counts_transient_permanent_pairs) continue;
+            real term = (g[1][j] * g[0][i]) * w;
+            add_then_divide(transient ? a.two_fault_tr : a.two_fault_pr, term, c2);
+        }
+    }
+    for (int i = 0; i < slot_count; ++i) {
+        const real w = in.overlap_factors[i] * q3;
+        for (int j = 0; j < slot_count; ++j) {
+            const real g21 = g[1][j] * g[0][i];
+            for (int l = 0; l < slot_count; ++l) {
+                bool transient = is_transient(i) && is_transient(j) && is_transient(l);
+                real term = (g[2][l] * g21) * w;
+                add_then_divide(transient ? a.multi_fault_tr : a.multi_fault_pr, term, c3);
+            }
+        }
+    }
+    // The hot loop: 20736 steps, each a link in one of two division chains.
+    // The products are formed off the chain; the transient case is split
+    // out so that each chain stays in registers.
+    real tr = a.multi_fault_tr, pr = a.multi_fault_pr;
+    for (int i = 0; i < slot_count; ++i) {
+        const real w = in.overlap_factors[i] * q4;
+        for (int j = 0; j < slot_count; ++j) {
+            const real g21 = g[1][j] * g[0][i];
+            for (int l = 0; l < slot_count; ++l) {
+                const real g321 = g[2][l] * g21;
+                int m = 0;
+                if (is_transient(i) && is_transient(j) && is_transient(l))
+                    for (; m < transient_slots; ++m) add_then_divide(tr, (g[3][m] * g321) * w, c4);
+                for (; m < slot_count; ++m) add_then_divide(pr, (g[3][m] * g321) * w, c4);
+            }
+        }
+    }
+    a.multi_fault_tr = tr;
+    a.multi_fault_pr = pr;
+    return a;
+}
+
+}  // namespace eccfit

@@ -1,0 +1,29 @@
+#pragma once
+// The fault-count blocks both symbol-code models share: ordered
+// combinations of two, three and four faulty devices over the twelve rate
+// slots, each running sum divided by comb(n, k) after every addition.
+
+#include "slots.h"
+
+namespace eccfit {
+
+struct fault_block_inputs {
+    real device_count;
+    slot_table fit_rates;
+    slot_table overlap_factors;
+    real total_probability;  // P
+    // The double-chip-detect code counts no pair whose first slot is
+    // transient and whose second is permanent.
+    bool counts_transient_permanent_pairs;
+};
+
+struct fault_accumulators {
+    real two_fault_tr, two_fault_pr, multi_fault_tr, multi_fault_pr;
+};
+
+// The double nearest 10^-6, which turns a FIT rate into a slot probability.
+real probability_unit() noexcept;
+
+fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept;
+
+}  // namespace eccfit

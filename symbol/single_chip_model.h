@@ -1,0 +1,21 @@
+#pragma once
+// The single-chip-correct calculator: its inputs and its model.
+
+#include "command_line.h"
+#include "kernel/class_rates.h"
+
+namespace eccfit {
+
+struct single_chip_inputs {
+    real device_count;
+    slot_table fit_rates;
+    slot_table overlap_factors;
+    real total_fit;
+    real ce_share_transient, ce_share_permanent;
+};
+
+single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noexcept;
+
+class_rates single_chip_class_rates(const single_chip_inputs& in) noexcept;
+
+}  // namespace eccfit

@@ -1,0 +1,27 @@
+#include "single_chip_program.h"
+
+#include "single_chip_model.h"
+
+namespace {
+
+bool run(const char* const* fields, eccfit::model_result& result, std::string& error) {
+    eccfit::symbol_command_line line;
+    if (!eccfit::read_symbol_command_line(fields, line, error)) return false;
+    result.scale_factor = line.scale_factor;
+    result.rates = eccfit::single_chip_class_rates(eccfit::make_single_chip_inputs(line));
+    return true;
+}
+
+}  // namespace
+
+const eccfit::program_spec eccfit::single_chip_program = {
+    "eccfit_symbol_one",
+    "ChipkillSC",
+    "Print the class rates of a rank under a single-chip-correct symbol code,\n"
+    "rescaled to a total of 40.33 FIT and multiplied by SCALE.",
+    eccfit::symbol_operands,
+    eccfit::symbol_field_names,
+    eccfit::symbol_field_count,
+    eccfit::symbol_details,
+    run,
+};

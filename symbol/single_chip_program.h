@@ -1,0 +1,9 @@
+#pragma once
+
+#include "symbol_program.h"
+
+namespace eccfit {
+
+extern const program_spec single_chip_program;
+
+}  // namespace eccfit

@@ -1,0 +1,17 @@
+#pragma once
+// What the two symbol-code programs share on their command line.
+
+#include "command_line.h"
+#include "kernel/program.h"
+
+namespace eccfit {
+
+inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 TR1 PR1 TR2 PR2 TR3 PR3 TR4 PR4 TR5 PR5";
+
+inline constexpr const char* symbol_details =
+    "\nWIDTH is x4 (36 devices) or x8 (18 devices). TRm and PRm are the transient\n"
+    "and permanent FIT rates of fault mode m. Numbers are read as C's atof reads\n"
+    "them; arguments after the fourteenth are ignored.\n"
+    "Exit status: 0 on success, 2 for a usage error.\n";
+
+}  // namespace eccfit

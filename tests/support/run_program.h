@@ -1,0 +1,35 @@
+#pragma once
+// Runs a program in process with its output captured, as a shell would see it.
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/program.h"
+
+namespace eccfit::testing {
+
+struct run_output {
+    int status;
+    std::string out, err;
+};
+
+inline run_output run(const program_spec& program, const std::vector<std::string>& args) {
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The banner and the six labelled lines.
+inline std::string block(const std::string& banner, std::initializer_list<const char*> values) {
+    static const char* const labels[] = {"CE_tr:", "CE_pr:", "DUE_tr:", "DUE_pr:", "SDC_tr:", "SDC_pr:"};
+    std::string text = banner + "\n";
+    int i = 0;
+    for (const char* v : values) text += std::string(labels[i++]) + v + "\n";
+    return text;
+}
+
+}  // namespace eccfit::testing
