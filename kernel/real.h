@@ -6,7 +6,9 @@
 // precision control at 53 bits, NaN rules included.
 //
 // Representation: value = d * 2^(512 * k) with |d| in [2^-256, 2^256) for
-// finite non-zero values. Within that window one hardware double operation
+// finite non-zero values; zeros have k = 0. A hardware zero from finite
+// operands is always exact (in-window products and quotients cannot
+// underflow), so it is taken as it comes, sign included. Within that window one hardware double operation
 // is exact-rounded and can neither overflow nor underflow, so the common
 // case is a single double operation plus a range check; everything else
 // (rebasing, the underflow zone, zeros, infinities, NaNs) goes through one
@@ -49,7 +51,9 @@ struct real_parts {
 class real {
 public:
     static constexpr int block_bits = 512;
-    static constexpr int zero_block = -64;
+    // Zeros sit in block 0 with the values near 1, so that adding a zero
+    // term to a running sum stays on the fast path.
+    static constexpr int zero_block = 0;
     static constexpr int special_block = 64;  // infinities and NaNs
 
     constexpr real() noexcept : d_(0.0), k_(zero_block) {}
@@ -71,6 +75,7 @@ public:
         if (ECCFIT_LIKELY(a.k_ == b.k_)) {
             double d = a.d_ + b.d_;
             if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
+            if (d == 0) return real(d, zero_block);
         }
         return detail::add_slow(a.d_, a.k_, b.d_, b.k_);
     }
@@ -80,6 +85,7 @@ public:
         if (ECCFIT_LIKELY(a.k_ == b.k_)) {
             double d = a.d_ - b.d_;
             if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
+            if (d == 0) return real(d, zero_block);
         }
         return detail::sub_slow(a.d_, a.k_, b.d_, b.k_);
     }
@@ -87,12 +93,14 @@ public:
         double d = a.d_ * b.d_;
         int k = a.k_ + b.k_;
         if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        if (d == 0) return real(d, zero_block);
         return detail::mul_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator/(real a, real b) noexcept {
         double d = a.d_ / b.d_;
         int k = a.k_ - b.k_;
         if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        if (d == 0) return real(d, zero_block);
         return detail::div_slow(a.d_, a.k_, b.d_, b.k_);
     }
     real& operator+=(real b) noexcept { return *this = *this + b; }
@@ -106,6 +114,10 @@ public:
         if (a.d_ != a.d_ || b.d_ != b.d_) return false;
         bool na = a.d_ < 0, nb = b.d_ < 0;
         if (na != nb) return na;
+        if (!na) {
+            if (a.d_ == 0) return b.d_ != 0;
+            if (b.d_ == 0) return false;
+        }
         if (a.k_ != b.k_) return na ? a.k_ > b.k_ : a.k_ < b.k_;
         return a.d_ < b.d_;
     }
