@@ -22,7 +22,7 @@ single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noex
     single_chip_inputs in;
     in.device_count = line.device_count;
     in.fit_rates = line.fit_rates;
-    for (int s = 0; s < slot_count; ++s) in.overlap_factors[s] = real(overlap_numerators[s]) / real(overlap_divisors[s]);
+    in.overlap_factors = quotients(overlap_numerators, overlap_divisors);
     in.ce_share_transient = real(ce_share_transient);
     in.ce_share_permanent = real(ce_share_permanent);
     in.total_fit = real(0);

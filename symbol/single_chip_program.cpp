@@ -4,12 +4,8 @@
 
 namespace {
 
-bool run(const char* const* fields, eccfit::model_result& result, std::string& error) {
-    eccfit::symbol_command_line line;
-    if (!eccfit::read_symbol_command_line(fields, line, error)) return false;
-    result.scale_factor = line.scale_factor;
-    result.rates = eccfit::single_chip_class_rates(eccfit::make_single_chip_inputs(line));
-    return true;
+eccfit::class_rates model(const eccfit::symbol_command_line& line) {
+    return eccfit::single_chip_class_rates(eccfit::make_single_chip_inputs(line));
 }
 
 }  // namespace
@@ -23,5 +19,5 @@ const eccfit::program_spec eccfit::single_chip_program = {
     eccfit::symbol_field_names,
     eccfit::symbol_field_count,
     eccfit::symbol_details,
-    run,
+    eccfit::symbol_entry<model>,
 };

@@ -15,4 +15,11 @@ using slot_table = std::array<real, slot_count>;
 
 constexpr bool is_transient(int slot) noexcept { return slot < transient_slots; }
 
+// A per-slot table set at start as numerator over divisor, slot by slot.
+inline slot_table quotients(const double (&numerators)[slot_count], const double (&divisors)[slot_count]) noexcept {
+    slot_table t;
+    for (int s = 0; s < slot_count; ++s) t[s] = real(numerators[s]) / real(divisors[s]);
+    return t;
+}
+
 }  // namespace eccfit

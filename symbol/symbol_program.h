@@ -1,6 +1,8 @@
 #pragma once
 // What the two symbol-code programs share on their command line.
 
+#include <string>
+
 #include "command_line.h"
 #include "kernel/program.h"
 
@@ -13,5 +15,16 @@ inline constexpr const char* symbol_details =
     "and permanent FIT rates of fault mode m. Numbers are read as C's atof reads\n"
     "them; arguments after the fourteenth are ignored.\n"
     "Exit status: 0 on success, 2 for a usage error.\n";
+
+// The entry of a symbol-code program: the shared command line, then one
+// model on it.
+template <class_rates (*model)(const symbol_command_line&)>
+bool symbol_entry(const char* const* fields, model_result& result, std::string& error) {
+    symbol_command_line line;
+    if (!read_symbol_command_line(fields, line, error)) return false;
+    result.scale_factor = line.scale_factor;
+    result.rates = model(line);
+    return true;
+}
 
 }  // namespace eccfit
