@@ -1,5 +1,6 @@
 #include "power.h"
 
+#include "bigint.h"
 #include "bits.h"
 #include "nan_rules.h"
 
@@ -8,12 +9,13 @@
 // The real power. A whole exponent n is handled in up to three stages:
 //  1. an exact product when x^n needs at most 64 bits, which is the only
 //     way it can be representable or a rounding midpoint;
-//  2. double-double exponentiation by squaring, the binary exponent kept
-//     apart, with an a-priori error bound; accepted when the bound keeps
-//     the result clear of every rounding midpoint;
-//  3. otherwise an interval in multi-word precision, widened in precision
-//     until both of its ends round to the same value. Since the exact
-//     cases were caught by stage 1, the ends do separate.
+//  2. exponentiation by squaring on 128-bit significands, the binary
+//     exponent kept apart and every product cut toward zero: a lower bound
+//     within a known relative error, accepted when no rounding midpoint
+//     lies within that reach (all but a vanishing share of cases);
+//  3. otherwise, for |n| up to big_limit, the exact power in big integers
+//     (its reciprocal by long division); beyond that an interval in
+//     multi-word precision, widened until both ends round alike.
 // Fractional exponents go through exp(y log x) in double-double.
 
 namespace eccfit {
@@ -99,184 +101,140 @@ bool power_exact(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshift,
     }
     if (inverse || bit_length(nsig) + nshift > 6) return false;  // odd >= 3, so 3^64 > 2^64
     uint64_t n = nsig << nshift, p = 1;
-    for (uint64_t i = 0; i < n; ++i) {
-        if (p > UINT64_MAX / odd) return false;
-        p *= odd;
-    }
+    if (static_cast<uint64_t>(bit_length(odd) - 1) * n >= 64) return false;
+    for (uint64_t i = 0; i < n; ++i)
+        if (__builtin_mul_overflow(p, odd, &p)) return false;
     int lead = 64 - bit_length(p);
     out = round_wide(negative, p << lead, false, e * static_cast<int64_t>(n) - lead, g);
     return true;
 }
 
-// ---- Stage 2: double-double ------------------------------------------------
+// ---- Stage 2: a 128-bit lower bound ----------------------------------------
 
-// h + l with |l| at most half an ulp of h. Every step below is a single
-// rounded double operation (no contraction: the build forbids it).
-struct dd {
-    double h, l;
-};
+__extension__ typedef unsigned __int128 u128;
 
-dd fast_sum(double a, double b) noexcept {
-    double s = a + b;
-    return {s, b - (s - a)};
-}
-
-dd two_sum(double a, double b) noexcept {
-    double s = a + b;
-    double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-void split(double a, double& hi, double& lo) noexcept {
-    double t = 134217729.0 * a;  // 2^27 + 1
-    hi = t - (t - a);
-    lo = a - hi;
-}
-
-dd two_prod(double a, double b) noexcept {
-    double p = a * b;
-    double ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-// Relative error below 2^-101 for both.
-dd mul(dd a, dd b) noexcept {
-    dd p = two_prod(a.h, b.h);
-    p.l += a.h * b.l + a.l * b.h;
-    return fast_sum(p.h, p.l);
-}
-
-dd sqr(dd a) noexcept {
-    double p = a.h * a.h;
-    double hi, lo;
-    split(a.h, hi, lo);
-    double e = ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
-    e += 2.0 * a.h * a.l;
-    return fast_sum(p, e);
-}
-
-dd mul(dd a, double b) noexcept {
-    dd p = two_prod(a.h, b);
-    p.l += a.l * b;
-    return fast_sum(p.h, p.l);
-}
-
-dd add(dd a, dd b) noexcept {
-    dd s = two_sum(a.h, b.h);
-    dd t = two_sum(a.l, b.l);
-    s = fast_sum(s.h, s.l + t.h);
-    return fast_sum(s.h, s.l + t.l);
-}
-
-dd neg(dd a) noexcept { return {-a.h, -a.l}; }
-
-dd div(dd a, dd b) noexcept {
-    double q1 = a.h / b.h;
-    dd r = add(a, neg(mul(b, q1)));
-    double q2 = r.h / b.h;
-    r = add(r, neg(mul(b, q2)));
-    double q3 = r.h / b.h;
-    return add(fast_sum(q1, q2), dd{q3, 0.0});
-}
-
-// Relative error below 2^-101 too.
-dd recip(dd a) noexcept {
-    double q1 = 1.0 / a.h;
-    dd p = two_prod(q1, a.h);
-    double r = ((1.0 - p.h) - p.l) - q1 * a.l;
-    return fast_sum(q1, r * q1);
-}
-
-// v * 2^e with v kept in [1, 2): the exponent lives apart, so no double
-// ever leaves its range.
-struct scaled {
-    dd v;
+// c * 2^e with c in [2^127, 2^128). Every product is cut toward zero, so the
+// computed power never exceeds the exact one.
+struct fixed {
+    u128 c;
     int64_t e;
 };
 
-void normalise(scaled& s) noexcept {
-    if (s.v.h >= 2.0) {
-        s.v.h *= 0.5;
-        s.v.l *= 0.5;
-        ++s.e;
-    } else if (s.v.h < 1.0) {
-        s.v.h *= 2.0;
-        s.v.l *= 2.0;
-        --s.e;
+// Each cuts off less than 2^-124 of the product.
+fixed times(fixed a, fixed b) noexcept {
+    uint64_t a1 = static_cast<uint64_t>(a.c >> 64), a0 = static_cast<uint64_t>(a.c);
+    uint64_t b1 = static_cast<uint64_t>(b.c >> 64), b0 = static_cast<uint64_t>(b.c);
+    u128 t = static_cast<u128>(a1) * b1 + ((static_cast<u128>(a1) * b0) >> 64) + ((static_cast<u128>(a0) * b1) >> 64);
+    fixed r{t, a.e + b.e + 128};
+    if (!(t >> 127)) {
+        r.c <<= 1;
+        --r.e;
     }
+    return r;
 }
 
-// Rounds s to the grid, unless the value could lie on the other side of a
-// midpoint given a relative error of err (force: round regardless).
-bool round_scaled(bool negative, scaled s, double err, bool force, grid g, real& out) noexcept {
-    normalise(s);
-    dd v = s.v;
-    int64_t e = s.e;
-    if (v.h == 1.0 && v.l < 0.0) {  // just below the binade of e
-        v.h = 2.0;
-        v.l *= 2.0;
-        --e;
+fixed square(fixed a) noexcept {
+    uint64_t a1 = static_cast<uint64_t>(a.c >> 64), a0 = static_cast<uint64_t>(a.c);
+    u128 t = static_cast<u128>(a1) * a1 + ((static_cast<u128>(a1) * a0) >> 63);
+    fixed r{t, 2 * a.e + 128};
+    if (!(t >> 127)) {
+        r.c <<= 1;
+        --r.e;
     }
-    if (e > g.max_binade + 1) {
+    return r;
+}
+
+// Rounds the exact value, which lies at most `slack` units of the last bit
+// of c above v; false when a midpoint lies within that reach. The exact
+// value is no midpoint itself (stage 1 settled those), so a v right on one
+// rounds up.
+bool round_fixed(bool negative, fixed v, uint64_t slack, grid g, real& out) noexcept {
+    int64_t binade = v.e + 127;
+    if (binade > g.max_binade) {
         out = infinity(negative);
         return true;
     }
-    if (e < g.min_quantum - 64) {
+    int64_t q = binade - 52 > g.min_quantum ? binade - 52 : g.min_quantum;
+    int64_t shift = q - v.e;  // at least 75
+    if (shift > 130) {        // below an eighth of the quantum
         out = signed_zero(negative);
         return true;
     }
-    int64_t q = e - 52 > g.min_quantum ? e - 52 : g.min_quantum;
-    double unit = pow2(static_cast<int>(e - q));  // the value in quanta: a + b
-    double a = v.h * unit, b = v.l * unit;
-    uint64_t r = static_cast<uint64_t>(a);
-    double f = a - static_cast<double>(r);
-    if (f > 0.5) {
+    if (shift > 127) return false;
+    u128 half = static_cast<u128>(1) << (shift - 1);
+    u128 rest = v.c & ((half << 1) - 1);
+    uint64_t r = static_cast<uint64_t>(v.c >> shift);
+    if (rest >= half)
         ++r;
-        f -= 1.0;
-    }
-    double d = f + b;  // the value is r + d, |d| <= 1
-    double ad = d < 0 ? -d : d;
-    double slack = err * (a + 1.0) + 0x1p-52;
-    double gap = ad - 0.5;
-    if (!force && (gap < 0 ? -gap : gap) <= slack) return false;
-    if (ad > 0.5 || (ad == 0.5 && (r & 1))) r = d > 0 ? r + 1 : r - 1;
+    else if (rest + slack >= half)
+        return false;
     out = on_grid(negative, r, q, g);
     return true;
 }
 
-bool power_fast(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, grid g, real& out) noexcept {
-    const uint64_t count = n;
-    scaled b{{static_cast<double>(sig) * 0x1p-52, 0.0}, ex + 52};
-    scaled y{{1.0, 0.0}, 0};
-    if (n & 1) y = b;
-    while ((n >>= 1) != 0) {
-        b.v = sqr(b.v);
-        b.e *= 2;
-        normalise(b);
+// |x|^n (or |1/x|^n) for 2 <= n < 2^48, where the error bound leaves
+// ample room below half a quantum.
+bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, grid g, real& out) noexcept {
+    fixed b;
+    if (!inverse) {
+        b = {static_cast<u128>(sig) << 75, static_cast<int64_t>(ex) - 75};
+    } else {
+        // floor(2^180 / sig) in two steps of long division; sig is no
+        // power of two here, so the quotient has 128 bits.
+        u128 top = static_cast<u128>(1) << 116;
+        uint64_t q1 = static_cast<uint64_t>(top / sig);
+        u128 rest = static_cast<u128>(top % sig) << 64;
+        uint64_t q0 = static_cast<uint64_t>(rest / sig);
+        b = {(static_cast<u128>(q1) << 64) | q0, -180 - static_cast<int64_t>(ex)};
+    }
+    fixed y = b;
+    bool have = n & 1;
+    for (uint64_t m = n >> 1; m != 0; m >>= 1) {
+        b = square(b);
         if (b.e > far_binade || b.e < -far_binade) {
-            out = far_result(b.e > 0, inverse, negative);
+            out = far_result(b.e > 0, false, negative);
             return true;
         }
-        if (n & 1) {
-            y.v = mul(y.v, b.v);
-            y.e += b.e;
-            normalise(y);
+        if (m & 1) {
+            y = have ? times(y, b) : b;
+            have = true;
         }
     }
-    if (inverse) {
-        y.v = recip(y.v);
-        y.e = -y.e;
-    }
-    // Each product adds at most 2^-101 to the relative error, and a squaring
-    // doubles what its operand carried: (|n| - 1) * 2^-101 in all, the
-    // reciprocal included, with room for second-order terms.
-    double err = (static_cast<double>(count) + 1.0) * 0x1p-100;
-    return round_scaled(negative, y, err, false, g, out);
+    // A squaring doubles the relative error its operand carried and each
+    // product adds below 2^-124, as does the reciprocal per factor: less
+    // than 2n * 2^-124 in all, under 2^4 * n units of the last bit of c.
+    return round_fixed(negative, y, (n + 1) << 6, g, out);
 }
 
-// ---- Stage 3: intervals in multi-word precision ---------------------------
+// ---- Stage 3: exact in big integers ----------------------------------------
+
+constexpr uint64_t big_limit = 10000;  // x^n has at most 530000 bits
+
+uint64_t low_word(bigint v) noexcept {
+    uint64_t lo = v.divmod(uint64_t{1} << 32);
+    return (v.divmod(uint64_t{1} << 32) << 32) | lo;
+}
+
+// x^n or x^-n exactly rounded, for 2 <= n <= big_limit; stage 1 has taken
+// the powers of two and the positive powers below 2^64.
+real power_big(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, grid g) noexcept {
+    int tz = __builtin_ctzll(sig);
+    int64_t e = (ex + tz) * static_cast<int64_t>(n);
+    bigint d = power(sig >> tz, static_cast<unsigned>(n));
+    int len = d.bit_length();
+    if (!inverse) {
+        bool sticky = d.low_bits(len - 64);
+        d >>= len - 64;
+        return round_wide(negative, low_word(d), sticky, e + len - 64, g);
+    }
+    // 2^(len - 1) < d < 2^len, so the quotient has 64 bits.
+    bigint num(1);
+    num <<= len + 63;
+    quotient qr = divmod(num, d);
+    return round_wide(negative, low_word(qr.q), !qr.r.is_zero(), -e - len - 63, g);
+}
+
+// ---- Beyond: intervals in multi-word precision ------------------------------
 
 constexpr int max_words = 128;
 
@@ -400,15 +358,134 @@ bool power_interval(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshi
 real power_whole(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshift, bool inverse, grid g) noexcept {
     real out;
     if (power_exact(negative, sig, ex, nsig, nshift, inverse, g, out)) return out;
-    if (bit_length(nsig) + nshift <= 32 && power_fast(negative, sig, ex, nsig << nshift, inverse, g, out))
-        return out;
-    // Stop at 4096 bits, far beyond any case seen: the upper end then.
+    bool small = bit_length(nsig) + nshift <= 48;
+    if (small && power_fixed(negative, sig, ex, nsig << nshift, inverse, g, out)) return out;
+    if (small && (nsig << nshift) <= big_limit) return power_big(negative, sig, ex, nsig << nshift, inverse, g);
+    // Stop at 4096 bits, for x^n no nearer than 2^-4000 to a midpoint (no
+    // such case is known): the upper end then.
     for (int words = 8; words <= max_words; words *= 2)
         if (power_interval(negative, sig, ex, nsig, nshift, inverse, words, g, out)) break;
     return out;
 }
 
 // ---- Fractional exponents --------------------------------------------------
+
+// h + l with |l| at most half an ulp of h. Every step below is a single
+// rounded double operation (no contraction: the build forbids it).
+struct dd {
+    double h, l;
+};
+
+dd fast_sum(double a, double b) noexcept {
+    double s = a + b;
+    return {s, b - (s - a)};
+}
+
+dd two_sum(double a, double b) noexcept {
+    double s = a + b;
+    double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+void split(double a, double& hi, double& lo) noexcept {
+    double t = 134217729.0 * a;  // 2^27 + 1
+    hi = t - (t - a);
+    lo = a - hi;
+}
+
+dd two_prod(double a, double b) noexcept {
+    double p = a * b;
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// Relative error below 2^-101.
+dd mul(dd a, dd b) noexcept {
+    dd p = two_prod(a.h, b.h);
+    p.l += a.h * b.l + a.l * b.h;
+    return fast_sum(p.h, p.l);
+}
+
+dd sqr(dd a) noexcept {
+    double p = a.h * a.h;
+    double hi, lo;
+    split(a.h, hi, lo);
+    double e = ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
+    e += 2.0 * a.h * a.l;
+    return fast_sum(p, e);
+}
+
+dd mul(dd a, double b) noexcept {
+    dd p = two_prod(a.h, b);
+    p.l += a.l * b;
+    return fast_sum(p.h, p.l);
+}
+
+dd add(dd a, dd b) noexcept {
+    dd s = two_sum(a.h, b.h);
+    dd t = two_sum(a.l, b.l);
+    s = fast_sum(s.h, s.l + t.h);
+    return fast_sum(s.h, s.l + t.l);
+}
+
+dd neg(dd a) noexcept { return {-a.h, -a.l}; }
+
+dd div(dd a, dd b) noexcept {
+    double q1 = a.h / b.h;
+    dd r = add(a, neg(mul(b, q1)));
+    double q2 = r.h / b.h;
+    r = add(r, neg(mul(b, q2)));
+    double q3 = r.h / b.h;
+    return add(fast_sum(q1, q2), dd{q3, 0.0});
+}
+
+// v * 2^e with v kept in [1, 2): the exponent lives apart, so no double
+// ever leaves its range.
+struct scaled {
+    dd v;
+    int64_t e;
+};
+
+void normalise(scaled& s) noexcept {
+    if (s.v.h >= 2.0) {
+        s.v.h *= 0.5;
+        s.v.l *= 0.5;
+        ++s.e;
+    } else if (s.v.h < 1.0) {
+        s.v.h *= 2.0;
+        s.v.l *= 2.0;
+        --s.e;
+    }
+}
+
+// Rounds s to nearest even on the grid.
+real round_scaled(bool negative, scaled s, grid g) noexcept {
+    normalise(s);
+    dd v = s.v;
+    int64_t e = s.e;
+    if (v.h == 1.0 && v.l < 0.0) {  // just below the binade of e
+        v.h = 2.0;
+        v.l *= 2.0;
+        --e;
+    }
+    if (e > g.max_binade + 1) return infinity(negative);
+    if (e < g.min_quantum - 64) return signed_zero(negative);
+    int64_t q = e - 52 > g.min_quantum ? e - 52 : g.min_quantum;
+    double unit = pow2(static_cast<int>(e - q));  // the value in quanta: a + b
+    double a = v.h * unit, b = v.l * unit;
+    uint64_t r = static_cast<uint64_t>(a);
+    double f = a - static_cast<double>(r);
+    if (f > 0.5) {
+        ++r;
+        f -= 1.0;
+    }
+    double d = f + b;  // the value is r + d, |d| <= 1
+    double ad = d < 0 ? -d : d;
+    if (ad > 0.5 || (ad == 0.5 && (r & 1))) r = d > 0 ? r + 1 : r - 1;
+    return on_grid(negative, r, q, g);
+}
 
 constexpr dd ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 
@@ -440,14 +517,12 @@ scaled exp_of(dd t) noexcept {
 }
 
 // x^y for finite x > 0 (not 1) and finite fractional y.
-real power_fraction(const real_parts& x, const real_parts& y) noexcept {
-    if (y.exp + 52 < -1000) return real(1.0);  // |y log x| < 2^-980
-    dd t = mul(log_of(x.sig, x.exp), to_double(make_real(y.negative, y.sig, y.exp)));
+real power_fraction(const real_parts& x, real y) noexcept {
+    if (parts(y).exp + 52 < -1000) return real(1.0);  // |y log x| < 2^-980
+    dd t = mul(log_of(x.sig, x.exp), to_double(y));
     if (t.h > (real_grid.max_binade + 2) * 0.6931471805599453) return infinity();
     if (t.h < (real_grid.min_quantum - 2) * 0.6931471805599453) return real(0.0);
-    real out;
-    round_scaled(false, exp_of(t), 0.0, true, real_grid, out);
-    return out;
+    return round_scaled(false, exp_of(t), real_grid);
 }
 
 }  // namespace
@@ -482,13 +557,12 @@ real pow(real x, real y) noexcept {
         bool negative = odd && px.negative;
         return py.negative ? signed_zero(negative) : infinity(negative);
     }
-    if (!whole) return px.negative ? default_nan() : power_fraction(px, py);
+    if (!whole) return px.negative ? default_nan() : power_fraction(px, y);
     if (odd && py.exp == -52) return py.negative ? real(1.0) / x : x;  // y = ±1
     bool negative = odd && px.negative;
     if (py.exp + 52 >= 67) {
-        // |y| >= 2^67, and even: every base but ±1 (settled by the exact
-        // stage) runs far off the grid, since |x| differs from 1 by 2^-53
-        // at least.
+        // |y| >= 2^67, and even: every base but ±1 runs far off the grid,
+        // since |x| differs from 1 by 2^-53 at least.
         if (unit) return real(1.0);
         return far_result(px.exp + 52 >= 0, py.negative, false);
     }

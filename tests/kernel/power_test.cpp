@@ -328,6 +328,11 @@ TEST(pow, special_cases) {
         {real(1.0 + 0x1p-52), real(-0x1p80), zero},
         {real(1.0 - 0x1p-53), real(0x1p80), zero},
         {real(-1.0 + 0x1p-53), real(-0x1p80), inf},
+        {real(1.0 + 0x1p-30), real(0x1p45), inf},  // e^32768
+        {real(1.0 - 0x1p-30), real(0x1p45), zero},
+        {real(-1.0 - 0x1p-30), real(-0x1p45), zero},
+        {real(1.0 + 0x1p-40), real(0x1p55), inf},
+        {real(1.0 + 0x1p-40), real(-0x1p55), zero},
         {real(2.0), real(1e300), inf},
         {real(0.5), real(1e300), zero},
         {real(4.0), real(0.5), real(2.0)},
@@ -353,7 +358,10 @@ TEST(pow, exact_and_boundaries) {
         // (2^26 * 1.5 + 1)^2 needs 54 bits and ends in 1: a tie.
         {real(0x1.8p26 + 1), real(2.0), exact_power(real(0x1.8p26 + 1), 2)},
         {real(0x1.8p26 + 3), real(2.0), exact_power(real(0x1.8p26 + 3), 2)},
-        {real(1.0 + 0x1p-18), real(3.0), real(1.0 + 3 * 0x1p-18 + 3 * 0x1p-36)},  // tie, down to even
+        {real(1.0 + 0x1p-18), real(3.0), real(1.0 + 3 * 0x1p-18 + 3 * 0x1p-36)},  // a quarter ulp above
+        // Odd cubes keep their residue mod 4, so these ties go both ways.
+        {real(250003.0), real(3.0), make_real(false, 0x1bc1aee350b426, 1)},
+        {real(250001.0), real(3.0), make_real(false, 0x1bc1833b43fa58, 1)},
         {real(3.0), real(40.0), real(12157665459056928801.0)},
         {real(10.0), real(22.0), real(1e22)},
         {real(10.0), real(23.0), real(1e23)},
@@ -381,6 +389,37 @@ TEST(pow, exact_and_boundaries) {
             int64_t n = static_cast<int64_t>(eccfit::to_double(r.y));
             EXPECT_TRUE(same(pow(r.x, r.y), exact_power(r.x, n))) << show(r.x) << " ^ " << n;
         }
+    }
+}
+
+// An odd t below 2^50 with t^2 = c (mod 2^52), for c = 1 (mod 8), by
+// lifting one bit at a time.
+uint64_t square_root_mod_2_52(uint64_t c) {
+    uint64_t t = 1;
+    for (int k = 3; k < 52; ++k)
+        if (((t * t - c) >> k) & 1) t += uint64_t{1} << (k - 1);
+    t &= (uint64_t{1} << 51) - 1;  // t + 2^51 is a root too
+    return t < (uint64_t{1} << 50) ? t : (uint64_t{1} << 51) - t;
+}
+
+// x = 1 + t 2^-52 squares to within 2^-104 of a midpoint, the low 52 bits of
+// (2^52 + t)^2 being c: too close for double-double, not exact either.
+TEST(pow, squares_next_to_midpoints) {
+    const uint64_t half = uint64_t{1} << 51;
+    const uint64_t lows[] = {half + 1, half - 7, half + 9, half - 15, half + 0x100001, half - 0x100007};
+    for (uint64_t c : lows) {
+        real x = make_real(false, top_bit + square_root_mod_2_52(c), -52);
+        real want = exact_power(x, 2);
+        EXPECT_TRUE(same(pow(x, real(2.0)), want)) << show(x);
+        EXPECT_TRUE(same(pow(-x, real(2.0)), want)) << show(x);
+        EXPECT_TRUE(same(pow(x * two_to(-4000), real(2.0)), want * two_to(-8000))) << show(x);
+        // The last bit goes up exactly when c lies above the midpoint.
+        real_parts p = parts(want);
+        uint64_t t = square_root_mod_2_52(c);
+        // t^2 / 2^52 lies near the middle between integers: the double's
+        // rounding cannot move its floor.
+        uint64_t cut = top_bit + 2 * t + static_cast<uint64_t>((static_cast<double>(t) * t) * 0x1p-52);
+        EXPECT_EQ(p.sig - cut, c > half ? 1u : 0u) << show(x);
     }
 }
 
@@ -434,7 +473,7 @@ TEST(pow, bases_near_one_against_exact_oracle) {
 // keep the powers on the grid, overflowing and underflowing ones included.
 TEST(pow, huge_exponents_against_cut_products) {
     std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> log_result(-11420.0, 11380.0);
+    std::uniform_real_distribution<double> log_result(-12000.0, 12000.0);
     std::uniform_int_distribution<int> shift(33, 62);
     for (int i = 0; i < 60; ++i) {
         uint64_t n = rng() >> (64 - shift(rng));
