@@ -48,6 +48,14 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
             result.action = command_line::version;
             return result;
         }
+        if (std::strcmp(arg, "--batch") == 0) {
+            result.batch = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--csv") == 0) {
+            result.csv = true;
+            continue;
+        }
         const char* value = nullptr;
         if (std::strcmp(arg, "--digits") == 0) {
             if (i + 1 >= argc) return failed("option '--digits' needs a number from 1 to 40");
@@ -61,30 +69,50 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
             return failed(std::string("invalid number of digits '") + value + "' (expected 1 to 40)");
     }
     for (; i < argc; ++i) result.fields.push_back(argv[i]);
+    if (result.csv && !result.batch) return failed("option '--csv' needs '--batch'");
+    if (result.batch) {
+        if (!result.fields.empty())
+            return failed(std::string("unexpected argument '") + result.fields[0] +
+                          "' (with '--batch' the fields come from standard input)");
+        return result;
+    }
     if (static_cast<int>(result.fields.size()) < program.field_count)
         return failed(missing_field_error(program, static_cast<int>(result.fields.size())));
     return result;
 }
 
-std::string missing_field_error(const program_spec& program, int given) {
+std::string missing_field_error(const program_spec& program, int given, const char* unit) {
     std::string text = std::string("missing ") + program.field_names[given];
     if (program.field_count > 1)
-        text += " (argument " + std::to_string(given + 1) + " of " + std::to_string(program.field_count) + ")";
+        text += std::string(" (") + unit + " " + std::to_string(given + 1) + " of " +
+                std::to_string(program.field_count) + ")";
     return text;
 }
 
 std::string usage_line(const program_spec& program) {
-    return std::string("Usage: ") + program.name + " [--digits N] " + program.operands + "\n";
+    return std::string("Usage: ") + program.name + " [--digits N] " + program.operands + "\n" +
+           "  or:  " + program.name + " --batch [--csv] [--digits N] < FILE\n";
 }
 
 std::string help_text(const program_spec& program) {
     return usage_line(program) + program.summary +
            "\n\n"
            "Options:\n"
+           "  --batch      read the fields from standard input, one configuration a line\n"
+           "  --csv        with --batch: print a CSV header, then one row a configuration\n"
            "  --digits N   print N significant digits (1 to 40) instead of 6\n"
            "  --help       print this help and exit\n"
            "  --version    print the version and exit\n" +
-           program.details;
+           program.details +
+           "\n"
+           "With --batch, each line of standard input holds the fields, separated by\n"
+           "spaces or tabs; blank lines and lines whose first character other than a\n"
+           "blank is '#' are skipped. Every line prints what a run with those arguments\n"
+           "prints; a line that cannot run is reported on standard error with its\n"
+           "number, and the lines after it go on. With --csv, each row holds the\n"
+           "fields as given, then the six values.\n"
+           "\n"
+           "Exit status: 0 on success, 1 if a batch line failed, 2 for a usage error.\n";
 }
 
 std::string version_text(const program_spec& program) { return std::string(program.name) + " 1.0.0\n"; }

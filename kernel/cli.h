@@ -15,18 +15,22 @@ struct program_spec;
 struct command_line {
     enum action_t { run, help, version, usage_error } action = run;
     int digits = 6;
+    bool batch = false;               // configurations come from standard input, one a line
+    bool csv = false;                 // batch output as CSV rows
     std::vector<const char*> fields;  // the positional arguments, extras included
     std::string error;                // what was wrong, for usage_error
 };
 
 command_line parse_command_line(const program_spec& program, int argc, const char* const* argv);
 
-// "Usage: name [OPTION]... FIELDS" and, for --help, the whole help text.
+// The two usage forms, one a line; for --help, the whole help text.
 std::string usage_line(const program_spec& program);
 std::string help_text(const program_spec& program);
 std::string version_text(const program_spec& program);
 
-// What is missing when fewer fields than the program needs were given.
-std::string missing_field_error(const program_spec& program, int given);
+// What is missing when fewer fields than the program needs were given;
+// `unit` names a field where it stands: an "argument", or a "field" of a
+// batch line.
+std::string missing_field_error(const program_spec& program, int given, const char* unit = "argument");
 
 }  // namespace eccfit

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kernel/real.h"
+#include "real.h"
 
 namespace eccfit {
 

@@ -10,8 +10,10 @@ namespace eccfit {
 // (NaN and infinity included) and j = 0 gives 1.
 real powi(real x, int j) noexcept;
 
-// x^y. For every whole y (any magnitude, any base) the result is the exact
-// power rounded once to nearest even, in the underflow zone too. The special
+// x^y. For every whole y and every base the result is the exact power
+// rounded once to nearest even, in the underflow zone too: by construction
+// for |y| up to 10000; beyond, the last resort is a 4096-bit interval, which
+// would fail only for a power within 2^-4000 of a midpoint. The special
 // cases are those of C99 (x^±0 = 1 even for a NaN x, 1^y = 1, (-1)^±∞ = 1,
 // zeros and infinities by the sign and oddness of y, NaNs pass through); a
 // negative finite base with a fractional y gives the default NaN. For

@@ -22,17 +22,23 @@ struct program_spec {
     const char* name;
     const char* banner;
     const char* summary;             // one line for --help
-    const char* operands;            // the positional fields as the usage line shows them
+    const char* operands;            // the positional fields as the usage line shows them, one word
+                                     // each; lower-cased, they head the CSV columns
     const char* const* field_names;  // for "missing ..." messages
     int field_count;
     const char* details;             // the rest of --help, after the options
     model_entry run;
 };
 
-// The whole program: command line, model, normaliser, report. Returns the
-// exit status: 0, or 2 for a usage error.
+// The whole program: command line, then the model, normaliser and report
+// once, or once per configuration line of `in` with --batch. Returns the
+// exit status: 0; 1 when a batch line failed; 2 for a usage error.
+int program_main(const program_spec& program, int argc, const char* const* argv, std::istream& in,
+                 std::ostream& out, std::ostream& err);
+// The same, with --batch reading standard input.
 int program_main(const program_spec& program, int argc, const char* const* argv, std::ostream& out,
                  std::ostream& err);
+// The process: the standard streams, unsynchronised from C's stdio.
 int program_main(const program_spec& program, int argc, const char* const* argv);
 
 }  // namespace eccfit

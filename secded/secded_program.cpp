@@ -23,7 +23,6 @@ const eccfit::program_spec eccfit::secded_program = {
     "SCALE",
     field_names,
     1,
-    "\nSCALE is read as C's atof reads it; arguments after it are ignored.\n"
-    "Exit status: 0 on success, 2 for a usage error.\n",
+    "\nSCALE is read as C's atof reads it; arguments after it are ignored.\n",
     run,
 };

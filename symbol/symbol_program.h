@@ -13,8 +13,7 @@ inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 TR1 PR1 TR2 
 inline constexpr const char* symbol_details =
     "\nWIDTH is x4 (36 devices) or x8 (18 devices). TRm and PRm are the transient\n"
     "and permanent FIT rates of fault mode m. Numbers are read as C's atof reads\n"
-    "them; arguments after the fourteenth are ignored.\n"
-    "Exit status: 0 on success, 2 for a usage error.\n";
+    "them; arguments after the fourteenth are ignored.\n";
 
 // The entry of a symbol-code program: the shared command line, then one
 // model on it.

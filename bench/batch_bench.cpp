@@ -1,0 +1,121 @@
+// Configurations per second: each program in batch mode (reading, model,
+// normaliser, report) against the bare model pass written in long double on
+// the x87 unit at 53-bit precision.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "long_double_models.h"
+#include "secded/secded_program.h"
+#include "symbol/double_chip_program.h"
+#include "symbol/single_chip_program.h"
+#include "x87.h"
+
+namespace {
+
+// Sixteen symbol-code configurations: both widths, rates from all ones to
+// rates whose sums sink far below the double range.
+std::vector<std::string> symbol_lines() {
+    const char* rates[] = {
+        "1 1 1 1 1 1 1 1 1 1 1 1",
+        "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2",
+        "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2",
+        "14.07517 13.22824 0.08066 0 1.53254 1.97617 2.29881 2.46013 1.65353 2.21815 0.28231 0.52429",
+        "1 0 0 0 0 0 0 0 0 0 0 0",
+        "20 20 5 5 2 2 1 1 0.5 0.5 0.1 0.1",
+        "0.001 0.002 0.003 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012",
+        "100 50 10 5 1 0.5 0.1 0.05 0.01 0.005 0.001 0.0005",
+    };
+    std::vector<std::string> lines;
+    for (const char* width : {"x4", "x8"})
+        for (const char* r : rates) lines.push_back(std::string("1 ") + width + " " + r);
+    return lines;
+}
+
+std::vector<std::string> secded_lines() {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 16; ++i) lines.push_back(std::to_string(i * 0.25));
+    return lines;
+}
+
+// Output that goes nowhere, so that the timing is the program's own.
+class discard : public std::streambuf {
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void batch(benchmark::State& state, const eccfit::program_spec& program, const std::vector<std::string>& lines,
+           bool csv) {
+    std::string input;
+    for (const std::string& l : lines) input += l + "\n";
+    discard sink;
+    std::ostream out(&sink);
+    std::ostringstream err;
+    const char* argv[] = {program.name, "--batch", "--csv"};
+    for (auto _ : state) {
+        std::istringstream in(input);
+        if (eccfit::program_main(program, csv ? 3 : 2, argv, in, out, err) != 0) state.SkipWithError("failed");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+
+BENCHMARK_CAPTURE(batch, bitwise, eccfit::secded_program, secded_lines(), false);
+BENCHMARK_CAPTURE(batch, bitwise_csv, eccfit::secded_program, secded_lines(), true);
+BENCHMARK_CAPTURE(batch, symbol_one, eccfit::single_chip_program, symbol_lines(), false);
+BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lines(), true);
+BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), false);
+BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), true);
+
+#ifdef ECCFIT_HAVE_X87
+using eccfit::bench::x87_precision_53;
+
+void long_double_bitwise(benchmark::State& state) {
+    x87_precision_53 pc;
+    const std::size_t count = secded_lines().size();
+    for (auto _ : state)
+        for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(eccfit::bench::ld_secded_pass());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(long_double_bitwise)->Name("long_double/bitwise");
+
+// The same configurations as the batch runs, read as the programs read them.
+struct ld_configuration {
+    long double device_count;
+    long double rates[12];  // transient slots first
+};
+
+std::vector<ld_configuration> ld_configurations() {
+    std::vector<ld_configuration> all;
+    for (const std::string& line : symbol_lines()) {
+        std::istringstream in(line);
+        std::string scale, width, field;
+        in >> scale >> width;
+        ld_configuration c;
+        c.device_count = width == "x4" ? 36 : 18;
+        for (int f = 0; f < 12 && in >> field; ++f) c.rates[(f % 2) * 6 + f / 2] = std::strtod(field.c_str(), nullptr);
+        all.push_back(c);
+    }
+    return all;
+}
+
+template <eccfit::bench::ld_rates (*pass)(long double, const long double (&)[12])>
+void long_double_symbol(benchmark::State& state) {
+    x87_precision_53 pc;
+    std::vector<ld_configuration> all = ld_configurations();
+    for (auto _ : state)
+        for (ld_configuration& c : all) {
+            benchmark::DoNotOptimize(c);
+            benchmark::DoNotOptimize(pass(c.device_count, c.rates));
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
+}
+BENCHMARK_TEMPLATE(long_double_symbol, eccfit::bench::ld_single_chip_pass)->Name("long_double/symbol_one");
+BENCHMARK_TEMPLATE(long_double_symbol, eccfit::bench::ld_double_chip_pass)->Name("long_double/symbol_two");
+#endif
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// eccfit as a C++ library: the three reliability models of the calculators
+// and the arithmetic they compute in, giving the same bits as the programs.
+//
+// Use the CMake package (find_package(eccfit), target eccfit::eccfit): it
+// adds the include directory, the libraries and -ffp-contract=off, which
+// code that inlines the arithmetic needs so that no multiply-add is fused.
+// Without CMake: -I<prefix>/include -ffp-contract=off and
+// -leccfit_symbol -leccfit_secded -leccfit_kernel.
+//
+// real (kernel/real.h)
+//   The working real: a 53-bit significand with the exponent range of the
+//   x87 extended format, every + - * / rounded once to nearest even. Made
+//   from a double or an int without change; to_double() rounds it back.
+// format(x, digits) (kernel/format.h)
+//   x as the programs print it: %g layout, `digits` significant digits
+//   (6 by default), rounded once from the exact binary value.
+// read_number(text) (kernel/number.h)
+//   A number read as the command lines read one, as C's atof does.
+// class_rates, class_rate, class_labels (kernel/class_rates.h)
+//   The six results, indexed CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr, SDC_pr,
+//   and the labels the programs print before them.
+// result_normaliser(rates, scale_factor) (kernel/report.h)
+//   What the programs print: the rates rescaled to a total of 40.33, then
+//   multiplied by the scale factor. report_printer writes the whole block.
+// secded_class_rates() (secded/secded_model.h)
+//   The SECDED model over its built-in fault data.
+// symbol_command_line, read_symbol_command_line (symbol/command_line.h)
+//   The symbol-code models' inputs: scale factor, device count (36 for x4,
+//   18 for x8) and twelve FIT rates, transient slots 0-5 and permanent
+//   slots 6-11 (slots.h); or read from the fourteen command-line fields.
+// single_chip_inputs, make_single_chip_inputs, single_chip_class_rates
+//   (symbol/single_chip_model.h) The single-chip-correct model.
+// double_chip_inputs, make_double_chip_inputs, double_chip_class_rates
+//   (symbol/double_chip_model.h) The double-chip-detect model.
+//
+// Everything is in namespace eccfit, takes and returns values, and keeps no
+// state: calls may run on any number of threads at once.
+
+#include "kernel/class_rates.h"
+#include "kernel/format.h"
+#include "kernel/number.h"
+#include "kernel/real.h"
+#include "kernel/report.h"
+#include "secded/secded_model.h"
+#include "symbol/command_line.h"
+#include "symbol/double_chip_model.h"
+#include "symbol/single_chip_model.h"

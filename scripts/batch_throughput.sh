@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Configurations per second of each program through --batch against one
+# process per configuration, and the batch's peak memory for ten times the
+# input (it should not grow).
+#   scripts/batch_throughput.sh [BUILD_DIR]      (default: build)
+set -euo pipefail
+
+bin=${1:-build}/bin
+batch_lines=2000
+process_lines=200
+
+# Deterministic configurations: scale factors and rates drawn from a fixed
+# seed; the SECDED calculator takes the scale factor only.
+configurations() {
+    awk -v n="$2" -v program="$1" 'BEGIN {
+        srand(1)
+        for (i = 0; i < n; i++) {
+            line = sprintf("%.3g", 0.1 + 10 * rand())
+            if (program != "eccfit_bitwise") {
+                line = line (i % 2 ? " x8" : " x4")
+                for (f = 0; f < 12; f++) line = line sprintf(" %.4g", 2 * rand())
+            }
+            print line
+        }
+    }'
+}
+
+seconds() { date +%s.%N; }
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '%-18s %14s %14s %8s %12s %12s\n' program "batch/s" "processes/s" ratio "peak 2000" "peak 20000"
+for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
+    configurations "$program" "$batch_lines" > "$work/in"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/in"; done > "$work/in10"
+
+    t0=$(seconds)
+    "$bin/$program" --batch < "$work/in" > /dev/null
+    t1=$(seconds)
+    head -n "$process_lines" "$work/in" | while read -r line; do
+        # shellcheck disable=SC2086  # the fields are meant to split
+        "$bin/$program" $line > /dev/null
+    done
+    t2=$(seconds)
+
+    peak=- peak10=-
+    if [ -x /usr/bin/time ]; then
+        peak=$(peak_kb "$bin/$program" --batch < "$work/in")
+        peak10=$(peak_kb "$bin/$program" --batch < "$work/in10")
+    fi
+    awk -v p="$program" -v nb="$batch_lines" -v np="$process_lines" -v t0="$t0" -v t1="$t1" -v t2="$t2" \
+        -v m="$peak" -v m10="$peak10" 'BEGIN {
+        b = nb / (t1 - t0); s = np / (t2 - t1)
+        printf "%-18s %14.0f %14.0f %7.1fx %9s KB %9s KB\n", p, b, s, b / s, m, m10
+    }'
+done

@@ -1,0 +1,85 @@
+# Installs the build tree into a fresh prefix, builds the consumer project
+# against the installed package, and checks what the consumer and the
+# installed programs print.
+#   cmake -DBUILD=dir -DSOURCE=tests/install -DWORK=dir -DEXPECTED=a|b|c -DCONFIG=cfg
+#         [-DCXX=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] [-DTOOLCHAIN=...]
+#         [-DEXAMPLE=sweep.cpp -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] -P check_install.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --config ${CONFIG})
+
+include(GNUInstallDirs)
+foreach(file
+    ${CMAKE_INSTALL_BINDIR}/eccfit_bitwise ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one
+    ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two
+    ${CMAKE_INSTALL_MANDIR}/man1/eccfit_bitwise.1 ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_one.1
+    ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1
+    ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE headers ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/*)
+foreach(header ${headers})
+  file(READ ${header} text)
+  if(text MATCHES "long double")
+    message(FATAL_ERROR "${header} mentions long double")
+  endif()
+endforeach()
+
+set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_BUILD_TYPE=${CONFIG}
+  -Deccfit_DIR=${prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/eccfit "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+  "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+if(CXX)
+  list(APPEND configure -DCMAKE_CXX_COMPILER=${CXX})
+endif()
+if(TOOLCHAIN)
+  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+if(EXAMPLE)
+  list(APPEND configure -DEXAMPLE=${EXAMPLE})
+endif()
+run(${configure})
+run(${CMAKE_COMMAND} --build ${WORK}/build --config ${CONFIG})
+
+# The expected output: the programs' reference files, one after the other.
+string(REPLACE "|" ";" expected_files "${EXPECTED}")
+set(expected "")
+foreach(f ${expected_files})
+  file(READ ${f} text)
+  string(APPEND expected "${text}")
+endforeach()
+file(GLOB consumer ${WORK}/build/consumer ${WORK}/build/${CONFIG}/consumer)
+run(${EMULATOR} ${consumer})
+if(NOT out STREQUAL expected)
+  message(FATAL_ERROR "the consumer printed\n${out}\nexpected\n${expected}")
+endif()
+
+set(installed "")
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_bitwise 1)
+string(APPEND installed "${out}")
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1)
+string(APPEND installed "${out}")
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2)
+string(APPEND installed "${out}")
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "the installed programs printed\n${installed}\nexpected\n${expected}")
+endif()
+
+if(EXAMPLE)
+  file(GLOB sweep ${WORK}/build/sweep ${WORK}/build/${CONFIG}/sweep)
+  run(${EMULATOR} ${sweep})
+  set(consumer_sweep "${out}")
+  run(${EMULATOR} ${EXAMPLE_PROGRAM})
+  if(NOT consumer_sweep STREQUAL out)
+    message(FATAL_ERROR "the example built against the package printed\n${consumer_sweep}\nin the tree\n${out}")
+  endif()
+endif()

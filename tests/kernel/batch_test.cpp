@@ -1,0 +1,271 @@
+// Batch mode and its CSV output, against one run per configuration.
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <sstream>
+
+#include "kernel/csv.h"
+#include "secded/secded_program.h"
+#include "symbol/double_chip_program.h"
+#include "symbol/single_chip_program.h"
+#include "tests/support/run_program.h"
+
+using eccfit::program_spec;
+using eccfit::testing::run;
+using eccfit::testing::run_output;
+
+namespace {
+
+run_output run_batch(const program_spec& program, const std::vector<std::string>& options, const std::string& input) {
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : options) argv.push_back(a.c_str());
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int status = eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The words of a line as a shell passes them, without a CR line end.
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line.substr(0, line.find('\r')));
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+const std::string ones = " 1 1 1 1 1 1 1 1 1 1 1 1";
+const std::string tenths = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2";
+
+struct program_lines {
+    const program_spec* program;
+    std::vector<std::string> lines;  // each a configuration
+};
+
+const program_lines configurations[] = {
+    {&eccfit::secded_program, {"1", "  2.5\t", "-1 extra fields", "0x1p-3", "nan", "-inf", "1e-5000", "abc", "3\r"}},
+    {&eccfit::single_chip_program,
+     {"1 x4" + ones, "1 x8" + ones, "\t2\tx4" + tenths + "  extra ", "1e300 x8" + tenths,
+      "1 x4 0 0 0 0 0 0 0 0 0 0 0 0", "1 x4 1 0 0 0 0 0 0 0 0 0 0 0", "-0 x4 inf 1 1 1 1 1 1 1 1 1 1 nan",
+      "1 x4" + tenths + "\r"}},
+    {&eccfit::double_chip_program,
+     {"1 x4" + tenths, "3 x8" + ones, "1 x4 0 0 0 0 0 0 0 0 0 0 1 1", "0x10 x8 1e-9 2 3 4 5 6 7 8 9 10 11 12"}},
+};
+
+TEST(batch, prints_what_one_run_per_line_prints) {
+    for (const auto& c : configurations) {
+        for (const std::vector<std::string>& digits :
+             {std::vector<std::string>{}, {"--digits", "3"}, {"--digits=17"}, {"--digits", "40"}}) {
+            std::string input, expected;
+            for (const std::string& line : c.lines) {
+                input += line + "\n";
+                run_output one = run(*c.program, with(digits, words(line)));
+                ASSERT_EQ(one.status, 0) << line;
+                expected += one.out;
+            }
+            run_output r = run_batch(*c.program, with(digits, {"--batch"}), input);
+            EXPECT_EQ(r.status, 0) << c.program->name;
+            EXPECT_EQ(r.err, "") << c.program->name;
+            EXPECT_EQ(r.out, expected) << c.program->name;
+            // A last line without its newline is still a line.
+            input.pop_back();
+            EXPECT_EQ(run_batch(*c.program, with(digits, {"--batch"}), input).out, expected) << c.program->name;
+        }
+    }
+}
+
+TEST(batch, bad_lines_are_reported_by_number_and_the_rest_go_on) {
+    const program_spec& one = eccfit::single_chip_program;
+    std::string good = run(one, words("1 x4" + ones)).out;
+    struct {
+        const program_spec* program;
+        std::string input, out, err;
+    } cases[] = {
+        {&one, "1 x2" + ones + "\n1 x4" + ones + "\n", good,
+         "eccfit_symbol_one: line 1: unknown device width 'x2' (expected x4 or x8)\n"},
+        {&one, "1 x4" + ones + "\n1 x4 1\n\n# a comment\n   \n\t# indented\n1 X4" + ones + "\n1 x4" + ones, good + good,
+         "eccfit_symbol_one: line 2: missing permanent FIT rate of mode 0 (field 4 of 14)\n"
+         "eccfit_symbol_one: line 7: unknown device width 'X4' (expected x4 or x8)\n"},
+        {&eccfit::double_chip_program, "1\n1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1\n", "",
+         "eccfit_symbol_two: line 1: missing device width (field 2 of 14)\n"
+         "eccfit_symbol_two: line 2: missing permanent FIT rate of mode 5 (field 14 of 14)\n"},
+        {&one, "  #1 x2\n1 x4" + ones + "1#x\n1 x4" + ones + " # words after the fields are ignored\n",
+         run(one, words("1 x4" + ones + "1")).out + good, ""},
+    };
+    for (const auto& c : cases) {
+        run_output r = run_batch(*c.program, {"--batch"}, c.input);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.input;
+        EXPECT_EQ(r.out, c.out) << c.input;
+        EXPECT_EQ(r.err, c.err) << c.input;
+    }
+}
+
+TEST(batch, input_with_nothing_to_run_prints_nothing) {
+    for (const char* input : {"", "\n", "# only a comment\n\n", "  \t \r\n"}) {
+        run_output r = run_batch(eccfit::secded_program, {"--batch"}, input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(run_batch(eccfit::secded_program, {"--batch", "--csv"}, input).out,
+                  "scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n");
+    }
+}
+
+TEST(batch, usage_errors) {
+    struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"--csv"}, "eccfit_bitwise: option '--csv' needs '--batch'"},
+        {{"--csv", "1"}, "eccfit_bitwise: option '--csv' needs '--batch'"},
+        {{"--batch", "1"},
+         "eccfit_bitwise: unexpected argument '1' (with '--batch' the fields come from standard input)"},
+        {{"--batch", "--csv", "--", "-1"},
+         "eccfit_bitwise: unexpected argument '-1' (with '--batch' the fields come from standard input)"},
+        {{"--batch", "--digits", "0"}, "eccfit_bitwise: invalid number of digits '0' (expected 1 to 40)"},
+    };
+    for (const auto& c : cases) {
+        run_output r = run_batch(eccfit::secded_program, c.args, "1\n");
+        EXPECT_EQ(r.status, 2) << c.first_line;
+        EXPECT_EQ(r.out, "") << c.first_line;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        EXPECT_NE(r.err.find("\n  or:  eccfit_bitwise --batch [--csv] [--digits N] < FILE\n"), std::string::npos);
+    }
+}
+
+// The value after the label on each of the six lines of a block.
+std::vector<std::string> block_values(const std::string& block) {
+    std::vector<std::string> values;
+    std::istringstream in(block);
+    std::string line;
+    std::getline(in, line);  // the banner
+    while (std::getline(in, line)) values.push_back(line.substr(line.find(':') + 1));
+    return values;
+}
+
+TEST(csv, a_header_then_the_fields_as_given_and_the_one_run_values) {
+    const char* headers[] = {
+        "scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+        "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+        "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+    };
+    int h = 0;
+    for (const auto& c : configurations) {
+        for (const std::vector<std::string>& digits : {std::vector<std::string>{}, {"--digits", "12"}}) {
+            std::string input, expected = headers[h];
+            for (const std::string& line : c.lines) {
+                input += line + "\n";
+                std::vector<std::string> fields = words(line);
+                fields.resize(c.program->field_count);  // extras are not echoed
+                std::vector<std::string> values = block_values(run(*c.program, with(digits, words(line))).out);
+                fields.insert(fields.end(), values.begin(), values.end());
+                std::string row;
+                for (const std::string& f : fields) row += (row.empty() ? "" : ",") + f;
+                expected += row + "\n";
+            }
+            run_output r = run_batch(*c.program, with(digits, {"--batch", "--csv"}), input);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, expected) << c.program->name;
+        }
+        ++h;
+    }
+}
+
+TEST(csv, odd_fields_are_quoted) {
+    struct {
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {"1", "1"},         {"-nan", "-nan"},     {"", ""},           {"1,5", "\"1,5\""}, {"a\"b", "\"a\"\"b\""},
+        {"\"", "\"\"\"\""}, {"1\r2", "\"1\r2\""}, {"x\n", "\"x\n\""}, {"'x;y'", "'x;y'"},
+    };
+    for (const auto& c : cases) {
+        std::string row = "a,";
+        eccfit::append_csv_field(row, c.field);
+        EXPECT_EQ(row, std::string("a,") + c.written) << c.field;
+    }
+    // Through the program: the odd field is echoed quoted and read as atof
+    // reads it.
+    run_output r = run_batch(eccfit::secded_program, {"--batch", "--csv"}, "2,5\n\"3\"\n1\r5\n");
+    std::istringstream rows(r.out);
+    std::string header, first, second, third;
+    std::getline(rows, header);
+    std::getline(rows, first);
+    std::getline(rows, second);
+    std::getline(rows, third);
+    EXPECT_EQ(first.substr(0, 14), "\"2,5\",34.3056,");
+    EXPECT_EQ(second.substr(0, 10), "\"\"\"3\"\"\",0,");
+    EXPECT_EQ(third.substr(0, 14), "\"1\r5\",17.1528,");
+}
+
+// Input that arrives a line at a time, as from a program that waits for each
+// answer before it writes the next line; it notes what output had gone out
+// whenever the reader has to wait.
+class lockstep_input : public std::streambuf {
+public:
+    lockstep_input(std::vector<std::string> lines, const std::string& sent) : lines_(std::move(lines)), sent_(sent) {}
+    std::vector<std::string> seen;
+
+private:
+    int_type underflow() override {
+        seen.push_back(sent_);
+        if (next_ == lines_.size()) return traits_type::eof();
+        current_ = lines_[next_++];
+        setg(&current_[0], &current_[0], &current_[0] + current_.size());
+        return traits_type::to_int_type(current_[0]);
+    }
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::string current_;
+    const std::string& sent_;
+};
+
+// Output that reaches its destination only when flushed or full.
+class held_output : public std::streambuf {
+public:
+    std::string sent;
+
+private:
+    int_type overflow(int_type c) override {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sent += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        sent.append(pbase(), pptr());
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return 0;
+    }
+    char buffer_[1 << 16] = {};
+};
+
+TEST(batch, answers_each_line_before_waiting_for_the_next) {
+    const program_spec& program = eccfit::single_chip_program;
+    std::vector<std::string> lines = {"1 x4" + ones + "\n", "2 x8" + ones + "\n", "1 x2" + ones + "\n",
+                                      "1 x4" + tenths + "\n"};
+    for (bool csv : {false, true}) {
+        held_output out_buffer;
+        lockstep_input in_buffer(lines, out_buffer.sent);
+        std::istream in(&in_buffer);
+        std::ostream out(&out_buffer);
+        std::ostringstream err;
+        const char* argv[] = {program.name, "--batch", "--csv"};
+        EXPECT_EQ(eccfit::program_main(program, csv ? 3 : 2, argv, in, out, err), 1);
+        // Before each wait, everything the lines read so far print.
+        std::vector<std::string> options = {"--batch"};
+        if (csv) options.push_back("--csv");
+        std::vector<std::string> expected = {run_batch(program, options, "").out};  // the CSV header, if any
+        for (std::size_t k = 1; k <= lines.size(); ++k)
+            expected.push_back(
+                run_batch(program, options, std::accumulate(lines.begin(), lines.begin() + k, std::string())).out);
+        EXPECT_EQ(in_buffer.seen, expected);
+        EXPECT_EQ(out_buffer.sent, expected.back());
+    }
+}
+
+}  // namespace
