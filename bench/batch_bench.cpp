@@ -14,7 +14,7 @@
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
-#include "x87.h"
+#include "tests/support/x87.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines()
 BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), true);
 
 #ifdef ECCFIT_HAVE_X87
-using eccfit::bench::x87_precision_53;
+using eccfit::testing::x87_precision_53;
 
 void long_double_bitwise(benchmark::State& state) {
     x87_precision_53 pc;

@@ -7,7 +7,7 @@
 #include "secded/secded_model.h"
 #include "symbol/double_chip_model.h"
 #include "symbol/single_chip_model.h"
-#include "x87.h"
+#include "tests/support/x87.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ BENCHMARK_TEMPLATE(double_chip_real, tenths);
 BENCHMARK_TEMPLATE(double_chip_real, late_zero);
 
 #ifdef ECCFIT_HAVE_X87
-using eccfit::bench::x87_precision_53;
+using eccfit::testing::x87_precision_53;
 
 void secded_long_double(benchmark::State& state) {
     x87_precision_53 pc;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kernel/real.h"
-#include "x87.h"
+#include "tests/support/x87.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ BENCHMARK(real_accumulate);
 BENCHMARK(real_div_descent);
 
 #ifdef ECCFIT_HAVE_X87
-using eccfit::bench::x87_precision_53;
+using eccfit::testing::x87_precision_53;
 using ld = long double;
 
 void long_double_add(benchmark::State& s) {

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__)
 #include <cmath>
-#include <fpu_control.h>
-#endif
+
+#include "tests/support/x87.h"
 
 namespace {
 
@@ -66,17 +65,12 @@ TEST(format, examples) {
     for (const example& e : table) EXPECT_EQ(format(e.x, e.precision), e.text) << e.text;
 }
 
-#if defined(__x86_64__)
+#ifdef ECCFIT_HAVE_X87
 
 // The C library's exact conversion of the same value as a long double.
 class printf_oracle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _FPU_GETCW(saved_);
-        fpu_control_t cw = (saved_ & ~_FPU_EXTENDED) | _FPU_DOUBLE;
-        _FPU_SETCW(cw);
-    }
-    void TearDown() override { _FPU_SETCW(saved_); }
+    eccfit::testing::x87_precision_53 pc53_;
 
     static std::string expected(real x, int precision) {
         eccfit::real_parts p = eccfit::parts(x);
@@ -128,9 +122,6 @@ protected:
         }
         return make_real(rng() & 1, sig, exp);
     }
-
-private:
-    fpu_control_t saved_;
 };
 
 TEST_F(printf_oracle, random_whole_range) {

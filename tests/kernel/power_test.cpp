@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__)
+#include "tests/support/x87.h"
+
 #include <cstring>
-#include <fpu_control.h>
-#endif
 
 namespace {
 
@@ -535,48 +534,7 @@ TEST(pow, fractional_exponents) {
 
 // ---- Integer power against the run time on the x87 ----------------------------
 
-#if defined(__x86_64__)
-
-class x87_double_precision {
-public:
-    x87_double_precision() {
-        _FPU_GETCW(saved_);
-        fpu_control_t cw = (saved_ & ~_FPU_EXTENDED) | _FPU_DOUBLE;
-        _FPU_SETCW(cw);
-    }
-    ~x87_double_precision() { _FPU_SETCW(saved_); }
-    x87_double_precision(const x87_double_precision&) = delete;
-    x87_double_precision& operator=(const x87_double_precision&) = delete;
-
-private:
-    fpu_control_t saved_;
-};
-
-long double to_x87(real x) {
-    real_parts p = parts(x);
-    uint64_t mant = 0;
-    int biased = 0;
-    if (p.kind == real_parts::infinite) {
-        mant = uint64_t{1} << 63;
-        biased = 0x7fff;
-    } else if (p.kind == real_parts::finite) {
-        int binade = p.exp + 52;
-        if (binade >= -16382) {
-            mant = p.sig << 11;
-            biased = binade + 16383;
-        } else {
-            int shift = p.exp + 16445;  // the low bits are clear in the underflow zone
-            mant = shift >= 0 ? p.sig << shift : p.sig >> -shift;
-        }
-    }
-    unsigned char raw[sizeof(long double)] = {};
-    std::memcpy(raw, &mant, 8);
-    uint16_t top = static_cast<uint16_t>(biased | (p.negative ? 0x8000 : 0));
-    std::memcpy(raw + 8, &top, 2);
-    long double r;
-    std::memcpy(&r, raw, sizeof r);
-    return r;
-}
+#ifdef ECCFIT_HAVE_X87
 
 real from_x87(long double v) {
     unsigned char raw[sizeof(long double)];
@@ -598,7 +556,7 @@ real from_x87(long double v) {
 }
 
 TEST(powi, matches_run_time_on_x87) {
-    x87_double_precision pc53;
+    eccfit::testing::x87_precision_53 pc53;
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<int> exponent(-70, 70);
     std::uniform_int_distribution<int> binade(-16500, 16400);
@@ -607,7 +565,7 @@ TEST(powi, matches_run_time_on_x87) {
         int scale = j == 0 ? 1 : (j < 0 ? -j : j);
         int b = binade(rng) / scale;
         real x = random_real(rng, b);
-        volatile long double lx = to_x87(x);
+        volatile long double lx = eccfit::testing::to_x87(x);
         long double want = __builtin_powil(lx, j);
         ASSERT_TRUE(same(eccfit::powi(x, j), from_x87(want))) << show(x) << " ^ " << j;
     }

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && __has_include(<fpu_control.h>)
-#include <fpu_control.h>
-#define ECCFIT_HAVE_X87 1
-#endif
+#include "tests/support/x87.h"
 
 namespace {
 
@@ -410,21 +407,7 @@ ext ext_of(long double x) {
     return r;
 }
 
-// Precision control at 53 bits for the life of the guard.
-class pc53 {
-public:
-    pc53() {
-        _FPU_GETCW(saved_);
-        fpu_control_t cw = (saved_ & ~_FPU_EXTENDED) | _FPU_DOUBLE;
-        _FPU_SETCW(cw);
-    }
-    ~pc53() { _FPU_SETCW(saved_); }
-    pc53(const pc53&) = delete;
-    pc53& operator=(const pc53&) = delete;
-
-private:
-    fpu_control_t saved_;
-};
+using pc53 = eccfit::testing::x87_precision_53;
 
 // Reports the first few mismatches in full, and how many there were.
 class mismatches {
