@@ -6,13 +6,12 @@
 // precision control at 53 bits, NaN rules included.
 //
 // Representation: value = d * 2^(512 * k) with |d| in [2^-256, 2^256) for
-// finite non-zero values; zeros have k = 0. A hardware zero from finite
-// operands is always exact (in-window products and quotients cannot
-// underflow), so it is taken as it comes, sign included. Within that window one hardware double operation
-// is exact-rounded and can neither overflow nor underflow, so the common
-// case is a single double operation plus a range check; everything else
-// (rebasing, the underflow zone, zeros, infinities, NaNs) goes through one
-// out-of-line slow path per operation.
+// finite non-zero values; zeros have k = 0. Within that window one hardware
+// double operation is exact-rounded and can neither overflow nor underflow,
+// so the common case is a single double operation plus a range check. A
+// hardware zero from such operands is exact too, sign included, and is
+// taken as it comes. Everything else (rebasing, the underflow zone,
+// infinities, NaNs) goes through one out-of-line slow path per operation.
 
 #include <cmath>
 #include <cstdint>
@@ -61,8 +60,7 @@ public:
     // Exact: every double is a real. A signalling NaN comes in quietened,
     // as the x87 loads it.
     real(double x) noexcept {
-        double t = x < 0 ? -x : x;
-        if (t >= window_lo && t < window_hi) {
+        if (in_window(x)) {
             d_ = x;
             k_ = 0;
         } else {
