@@ -52,14 +52,6 @@ std::string show(real x) {
 
 real two_to(int e) { return make_real(false, top_bit, e - 52); }
 
-// A random significand at the given binade, cut to the grid's quantum.
-real random_real(std::mt19937_64& rng, int64_t binade) {
-    uint64_t sig = (rng() >> 11) | top_bit;
-    int64_t exp = binade - 52;
-    if (exp < min_quantum) sig &= ~((uint64_t{1} << (min_quantum - exp)) - 1);
-    return make_real(rng() & 1, sig, static_cast<int>(exp));
-}
-
 // ---- The exact oracle -------------------------------------------------------
 
 // Non-negative integers, 32-bit words, least significant first.
@@ -535,6 +527,14 @@ TEST(pow, fractional_exponents) {
 // ---- Integer power against the run time on the x87 ----------------------------
 
 #ifdef ECCFIT_HAVE_X87
+
+// A random significand at the given binade, cut to the grid's quantum.
+real random_real(std::mt19937_64& rng, int64_t binade) {
+    uint64_t sig = (rng() >> 11) | top_bit;
+    int64_t exp = binade - 52;
+    if (exp < min_quantum) sig &= ~((uint64_t{1} << (min_quantum - exp)) - 1);
+    return make_real(rng() & 1, sig, static_cast<int>(exp));
+}
 
 real from_x87(long double v) {
     unsigned char raw[sizeof(long double)];

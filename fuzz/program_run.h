@@ -1,0 +1,129 @@
+#pragma once
+// One fuzzed run of a whole program, in process, with what every run must
+// keep: status 0, 1 only for a failed batch line, 2 for a usage error with
+// nothing on standard output; a single run's report, the blocks or CSV rows
+// of a batch, or the help or version text; and the same output twice.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "argv_input.h"
+#include "kernel/cli.h"
+#include "kernel/program.h"
+
+namespace eccfit::fuzz {
+
+[[noreturn]] inline void fail(const char* what, const std::string& out, const std::string& err) {
+    std::fprintf(stderr, "fuzz check failed: %s\nstdout:\n%s\nstderr:\n%s\n", what, out.c_str(), err.c_str());
+    std::abort();
+}
+
+struct run_output {
+    int status;
+    std::string out, err;
+};
+
+inline run_output run(const program_spec& program, const std::vector<const char*>& argv, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int status = program_main(program, static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A printed value: "nan", "inf", or a decimal in the %g notation, each with
+// an optional minus sign.
+inline bool is_value(const std::string& v) {
+    std::size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+    if (v.compare(i, std::string::npos, "nan") == 0 || v.compare(i, std::string::npos, "inf") == 0) return true;
+    auto digit = [&](std::size_t k) { return k < v.size() && v[k] >= '0' && v[k] <= '9'; };
+    if (!digit(i)) return false;
+    while (digit(i)) ++i;
+    if (i < v.size() && v[i] == '.') {
+        ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < v.size() && v[i] == 'e') {
+        ++i;
+        if (i >= v.size() || (v[i] != '+' && v[i] != '-')) return false;
+        ++i;
+        if (!digit(i) || !digit(i + 1)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == v.size();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Banner and six labelled values, as many times as there are blocks.
+inline void check_blocks(const program_spec& program, const run_output& r) {
+    std::vector<std::string> lines = lines_of(r.out);
+    if (lines.size() % (1 + class_count) != 0) fail("report length", r.out, r.err);
+    for (std::size_t i = 0; i < lines.size(); i += 1 + class_count) {
+        if (lines[i] != program.banner) fail("banner", r.out, r.err);
+        for (int c = 0; c < class_count; ++c) {
+            const std::string& line = lines[i + 1 + c];
+            std::size_t n = std::strlen(class_labels[c]);
+            if (line.compare(0, n, class_labels[c]) != 0) fail("label", r.out, r.err);
+            if (!is_value(line.substr(n))) fail("value", r.out, r.err);
+        }
+    }
+}
+
+// A header, then rows whose last six fields are values (the fields before
+// them are the configuration, quoted as needed).
+inline void check_csv(const run_output& r) {
+    std::vector<std::string> lines = lines_of(r.out);
+    if (lines.empty() || lines[0].compare(0, 6, "scale,") != 0) fail("csv header", r.out, r.err);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string row = lines[i];
+        for (int c = class_count - 1; c >= 0; --c) {
+            std::size_t comma = row.rfind(',');
+            if (comma == std::string::npos || !is_value(row.substr(comma + 1))) fail("csv row", r.out, r.err);
+            row.erase(comma);
+        }
+    }
+}
+
+inline void fuzz_program(const program_spec& program, const std::uint8_t* data, std::size_t size) {
+    program_input input = split_input(data, size);
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : input.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    command_line line = parse_command_line(program, static_cast<int>(argv.size() - 1), argv.data());
+    run_output r = run(program, argv, input.input);
+
+    bool usage = r.status == 2;
+    if (r.status != 0 && r.status != 1 && !usage) fail("exit status", r.out, r.err);
+    if (r.status == 1 && !line.batch) fail("status 1 outside a batch", r.out, r.err);
+    if (usage != (line.action == command_line::usage_error) && !(usage && line.action == command_line::run))
+        fail("usage error status", r.out, r.err);
+    if (usage && !r.out.empty()) fail("usage error wrote standard output", r.out, r.err);
+    if ((r.status == 0) != r.err.empty()) fail("standard error", r.out, r.err);
+    if (!r.err.empty() && r.err.back() != '\n') fail("standard error line end", r.out, r.err);
+    if (!r.out.empty() && r.out.back() != '\n') fail("standard output line end", r.out, r.err);
+    if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
+    if (line.action == command_line::version && r.out != version_text(program)) fail("version text", r.out, r.err);
+    if (line.action == command_line::run && !usage) {
+        if (line.csv)
+            check_csv(r);
+        else
+            check_blocks(program, r);
+        if (!line.batch && r.out.empty()) fail("no report", r.out, r.err);
+    }
+
+    run_output again = run(program, argv, input.input);
+    if (again.status != r.status || again.out != r.out || again.err != r.err)
+        fail("second run differs", again.out, again.err);
+}
+
+}  // namespace eccfit::fuzz

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (address and undefined-behaviour
+# sanitizers) and runs each one for a bounded time from its committed seed
+# corpus. Fails on any crash, sanitizer report or formatter mismatch; the
+# input that caused it is kept in build-fuzz/artifacts/<target>/ and belongs
+# in fuzz/corpus/<target>/ once fixed, where it replays as a test.
+#   scripts/fuzz.sh            # FUZZ_SECONDS=60 per target by default
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+jobs=${JOBS:-$(nproc)}
+build=${BUILD_DIR:-build-fuzz}
+
+need=()
+for pkg in cmake clang libclang-rt-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
+fi
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags" -DECCFIT_FUZZ=ON -DECCFIT_TESTS=OFF
+targets=(bitwise_args symbol_one_args symbol_two_args format)
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+
+# All targets at once: the wall time stays one run's length on any number
+# of cores.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pids=()
+for t in "${targets[@]}"; do
+  rm -rf "$build/corpus/$t" "$build/artifacts/$t"
+  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >"$build/$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz_$t: clean, ${runs:-?} runs in ${seconds} s"
+  else
+    failed=1
+    echo "fuzz_$t: FAILED; inputs in $build/artifacts/$t/:"
+    ls -l "$build/artifacts/$t/"
+    tail -n 60 "$build/$t.log"
+  fi
+done
+exit "$failed"
