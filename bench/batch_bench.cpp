@@ -56,10 +56,11 @@ void batch(benchmark::State& state, const eccfit::program_spec& program, const s
     discard sink;
     std::ostream out(&sink);
     std::ostringstream err;
-    const char* argv[] = {program.name, "--batch", "--csv"};
+    // One thread, beside the single-threaded long double passes.
+    const char* argv[] = {program.name, "--batch", "--jobs", "1", "--csv"};
     for (auto _ : state) {
         std::istringstream in(input);
-        if (eccfit::program_main(program, csv ? 3 : 2, argv, in, out, err) != 0) state.SkipWithError("failed");
+        if (eccfit::program_main(program, csv ? 5 : 4, argv, in, out, err) != 0) state.SkipWithError("failed");
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }

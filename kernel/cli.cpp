@@ -8,16 +8,17 @@ namespace eccfit {
 
 namespace {
 
-// A whole decimal number of digits from 1 to max_digits, nothing else.
-bool parse_digits(const char* text, int& digits) {
-    if (*text == '\0' || std::strlen(text) > 2) return false;
+// A whole decimal number of at most `width` digits from `low` to `high`,
+// nothing else.
+bool parse_count(const char* text, std::size_t width, int low, int high, int& count) {
+    if (*text == '\0' || std::strlen(text) > width) return false;
     int n = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return false;
         n = n * 10 + (*c - '0');
     }
-    if (n < 1 || n > max_digits) return false;
-    digits = n;
+    if (n < low || n > high) return false;
+    count = n;
     return true;
 }
 
@@ -32,6 +33,7 @@ command_line failed(std::string error) {
 
 command_line parse_command_line(const program_spec& program, int argc, const char* const* argv) {
     command_line result;
+    bool jobs = false;
     int i = 1;
     for (; i < argc; ++i) {
         const char* arg = argv[i];
@@ -56,20 +58,27 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
             result.csv = true;
             continue;
         }
-        const char* value = nullptr;
-        if (std::strcmp(arg, "--digits") == 0) {
-            if (i + 1 >= argc) return failed("option '--digits' needs a number from 1 to 40");
-            value = argv[++i];
-        } else if (std::strncmp(arg, "--digits=", 9) == 0) {
-            value = arg + 9;
-        } else {
-            return failed(std::string("unknown option '") + arg + "'");
+        // "--digits N" or "--digits=N", and the same for --jobs.
+        if (std::strcmp(arg, "--digits") == 0 || std::strncmp(arg, "--digits=", 9) == 0) {
+            const char* value = arg[8] == '=' ? arg + 9 : i + 1 < argc ? argv[++i] : nullptr;
+            if (!value) return failed("option '--digits' needs a number from 1 to 40");
+            if (!parse_count(value, 2, 1, max_digits, result.digits))
+                return failed(std::string("invalid number of digits '") + value + "' (expected 1 to 40)");
+            continue;
         }
-        if (!parse_digits(value, result.digits))
-            return failed(std::string("invalid number of digits '") + value + "' (expected 1 to 40)");
+        if (std::strcmp(arg, "--jobs") == 0 || std::strncmp(arg, "--jobs=", 7) == 0) {
+            const char* value = arg[6] == '=' ? arg + 7 : i + 1 < argc ? argv[++i] : nullptr;
+            if (!value) return failed("option '--jobs' needs a number from 0 to 1024");
+            if (!parse_count(value, 4, 0, max_jobs, result.jobs))
+                return failed(std::string("invalid number of jobs '") + value + "' (expected 0 to 1024)");
+            jobs = true;
+            continue;
+        }
+        return failed(std::string("unknown option '") + arg + "'");
     }
     for (; i < argc; ++i) result.fields.push_back(argv[i]);
     if (result.csv && !result.batch) return failed("option '--csv' needs '--batch'");
+    if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         if (!result.fields.empty())
             return failed(std::string("unexpected argument '") + result.fields[0] +
@@ -91,7 +100,7 @@ std::string missing_field_error(const program_spec& program, int given, const ch
 
 std::string usage_line(const program_spec& program) {
     return std::string("Usage: ") + program.name + " [--digits N] " + program.operands + "\n" +
-           "  or:  " + program.name + " --batch [--csv] [--digits N] < FILE\n";
+           "  or:  " + program.name + " --batch [--csv] [--digits N] [--jobs N] < FILE\n";
 }
 
 std::string help_text(const program_spec& program) {
@@ -102,6 +111,8 @@ std::string help_text(const program_spec& program) {
            "  --csv        with --batch: print a CSV header, then one row a configuration\n"
            "  --digits N   print N significant digits (1 to 40) instead of 6\n"
            "  --help       print this help and exit\n"
+           "  --jobs N     with --batch: compute N configurations at once (1 to 1024;\n"
+           "               0, the default: one per hardware thread)\n"
            "  --version    print the version and exit\n" +
            program.details +
            "\n"
@@ -110,7 +121,8 @@ std::string help_text(const program_spec& program) {
            "blank is '#' are skipped. Every line prints what a run with those arguments\n"
            "prints; a line that cannot run is reported on standard error with its\n"
            "number, and the lines after it go on. With --csv, each row holds the\n"
-           "fields as given, then the six values.\n"
+           "fields as given, then the six values. The output is the same for every\n"
+           "--jobs.\n"
            "\n"
            "Exit status: 0 on success, 1 if a batch line failed, 2 for a usage error.\n";
 }

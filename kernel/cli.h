@@ -9,6 +9,7 @@
 namespace eccfit {
 
 constexpr int max_digits = 40;
+constexpr int max_jobs = 1024;
 
 struct program_spec;
 
@@ -17,6 +18,7 @@ struct command_line {
     int digits = 6;
     bool batch = false;               // configurations come from standard input, one a line
     bool csv = false;                 // batch output as CSV rows
+    int jobs = 0;                     // batch configurations computed at once; 0: one per hardware thread
     std::vector<const char*> fields;  // the positional arguments, extras included
     std::string error;                // what was wrong, for usage_error
 };

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "csv.h"
 #include "format.h"
 #include "report.h"
+#include "threads.h"
 
 namespace eccfit {
 
@@ -49,49 +52,93 @@ void append_csv_row(std::string& row, const char* const* fields, int field_count
     }
 }
 
-// The next input line. Before a read that may have to wait, the output so
-// far goes out: a program that feeds one line at a time gets each answer
-// before it sends the next, and a file or a full pipe costs one flush per
-// buffer, not one per line.
-bool next_line(std::istream& in, std::ostream& out, std::string& line) {
-    if (in.rdbuf() && in.rdbuf()->in_avail() <= 0) out.flush();
-    return static_cast<bool>(std::getline(in, line));
+// One line of a batch: its text, then what it prints or why it cannot run.
+struct batch_slot {
+    std::string line;
+    std::vector<const char*> fields;
+    enum { skipped, printed, failed } outcome = skipped;
+    std::string text;  // the block or row; or the message
+};
+
+// What each thread runs on the lines it takes: it touches nothing but the
+// slot and its own `block`.
+void run_line(const program_spec& program, const command_line& options, batch_slot& slot,
+              std::ostringstream& block) {
+    int given = split_batch_line(slot.line, program.field_count, slot.fields);
+    if (given < 0) {
+        slot.outcome = batch_slot::skipped;
+        return;
+    }
+    slot.outcome = batch_slot::failed;
+    if (given < program.field_count) {
+        slot.text = missing_field_error(program, given, "field");
+        return;
+    }
+    model_result result;
+    if (!program.run(slot.fields.data(), result, slot.text)) return;
+    class_rates printed = result_normaliser(result.rates, result.scale_factor);
+    if (options.csv) {
+        append_csv_row(slot.text, slot.fields.data(), program.field_count, printed, options.digits);
+    } else {
+        block.str(std::string());
+        report_printer(block, program.banner, printed, options.digits);
+        slot.text = block.str();
+    }
+    slot.outcome = batch_slot::printed;
+}
+
+// Whether reading the next line may have to wait for input.
+bool may_wait(std::istream& in) { return in.rdbuf() && in.rdbuf()->in_avail() <= 0; }
+
+// Reads up to slots.size() lines, at least one unless the input has ended.
+// A read that may wait comes only after the lines read so far have printed:
+// it ends the chunk, or, at its start, first sends the output on. So a
+// program that feeds one line at a time gets each answer before it sends
+// the next, and a file or a full pipe costs one flush per buffer, not one
+// per line.
+std::size_t read_chunk(std::istream& in, std::ostream& out, std::vector<batch_slot>& slots, bool& ended) {
+    std::size_t count = 0;
+    while (count < slots.size()) {
+        if (may_wait(in)) {
+            if (count > 0) break;
+            out.flush();
+        }
+        if (!std::getline(in, slots[count].line)) {
+            ended = true;
+            break;
+        }
+        ++count;
+    }
+    return count;
 }
 
 int run_batch(const program_spec& program, const command_line& options, std::istream& in, std::ostream& out,
               std::ostream& err) {
-    // A line lives only until the next is read, in buffers the loop reuses:
-    // memory stays flat however long the input.
-    std::string line, error, text;
-    std::vector<const char*> fields;
-    fields.reserve(program.field_count);
-    std::ostringstream block;  // the report flushes every line; here only the loop flushes
-    model_result result;
-    bool failed = false;
+    // Lines come in chunks of a few per thread, computed at once, then
+    // printed in order; the buffers are reused, so memory stays flat however
+    // long the input.
+    int jobs = options.jobs > 0 ? options.jobs : std::min(hardware_threads(), max_jobs);
+    std::vector<batch_slot> slots(32 * static_cast<std::size_t>(jobs));
+    bool failed = false, ended = false;
     if (options.csv) out << csv_header(program);
-    for (unsigned long long number = 1; out && next_line(in, out, line); ++number) {
-        int given = split_batch_line(line, program.field_count, fields);
-        if (given < 0) continue;
-        bool ok = given == program.field_count;
-        if (!ok)
-            error = missing_field_error(program, given, "field");
-        else
-            ok = program.run(fields.data(), result, error);
-        if (!ok) {
-            out.flush();  // keeps the message after the blocks of earlier lines
-            err << program.name << ": line " << number << ": " << error << '\n';
-            failed = true;
-            continue;
+    for (unsigned long long number = 1; out && !ended;) {
+        std::size_t count = read_chunk(in, out, slots, ended);
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            std::ostringstream block;  // the report flushes every line; here only the loop flushes
+            for (std::size_t i; (i = next++) < count;) run_line(program, options, slots[i], block);
+        };
+        run_on_threads(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), count)), work);
+        for (std::size_t i = 0; i < count && out; ++i, ++number) {
+            const batch_slot& slot = slots[i];
+            if (slot.outcome == batch_slot::printed) {
+                out << slot.text;
+            } else if (slot.outcome == batch_slot::failed) {
+                out.flush();  // keeps the message after the blocks of earlier lines
+                err << program.name << ": line " << number << ": " << slot.text << '\n';
+                failed = true;
+            }
         }
-        class_rates printed = result_normaliser(result.rates, result.scale_factor);
-        if (options.csv) {
-            append_csv_row(text, fields.data(), program.field_count, printed, options.digits);
-        } else {
-            block.str(std::string());
-            report_printer(block, program.banner, printed, options.digits);
-            text = block.str();
-        }
-        out << text;
     }
     if (!out.flush()) {
         err << program.name << ": cannot write to standard output\n";

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Configurations per second of each program through --batch against one
-# process per configuration, and the batch's peak memory for ten times the
-# input (it should not grow).
+# Configurations per second of each program through --batch, with the
+# default number of jobs (one per hardware thread) and with --jobs 1, against
+# one process per configuration; and the batch's peak memory for ten times
+# the input (it should not grow).
 #   scripts/batch_throughput.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 
 bin=${1:-build}/bin
-batch_lines=2000
+batch_lines=8000
 process_lines=200
+peak_lines=2000
 
 # Deterministic configurations: scale factors and rates drawn from a fixed
 # seed; the SECDED calculator takes the scale factor only.
@@ -31,28 +33,34 @@ peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf '%-18s %14s %14s %8s %12s %12s\n' program "batch/s" "processes/s" ratio "peak 2000" "peak 20000"
+threads=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "?")
+echo "default jobs: one per hardware thread ($threads here)"
+printf '%-18s %12s %12s %12s %8s %8s %12s %12s\n' program "default/s" "jobs 1/s" "processes/s" \
+    default "jobs 1" "peak $peak_lines" "peak $((10 * peak_lines))"
 for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
     configurations "$program" "$batch_lines" > "$work/in"
-    for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/in"; done > "$work/in10"
+    head -n "$peak_lines" "$work/in" > "$work/peak"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/peak"; done > "$work/peak10"
 
     t0=$(seconds)
     "$bin/$program" --batch < "$work/in" > /dev/null
     t1=$(seconds)
+    "$bin/$program" --batch --jobs 1 < "$work/in" > /dev/null
+    t2=$(seconds)
     head -n "$process_lines" "$work/in" | while read -r line; do
         # shellcheck disable=SC2086  # the fields are meant to split
         "$bin/$program" $line > /dev/null
     done
-    t2=$(seconds)
+    t3=$(seconds)
 
     peak=- peak10=-
     if [ -x /usr/bin/time ]; then
-        peak=$(peak_kb "$bin/$program" --batch < "$work/in")
-        peak10=$(peak_kb "$bin/$program" --batch < "$work/in10")
+        peak=$(peak_kb "$bin/$program" --batch < "$work/peak")
+        peak10=$(peak_kb "$bin/$program" --batch < "$work/peak10")
     fi
     awk -v p="$program" -v nb="$batch_lines" -v np="$process_lines" -v t0="$t0" -v t1="$t1" -v t2="$t2" \
-        -v m="$peak" -v m10="$peak10" 'BEGIN {
-        b = nb / (t1 - t0); s = np / (t2 - t1)
-        printf "%-18s %14.0f %14.0f %7.1fx %9s KB %9s KB\n", p, b, s, b / s, m, m10
+        -v t3="$t3" -v m="$peak" -v m10="$peak10" 'BEGIN {
+        d = nb / (t1 - t0); o = nb / (t2 - t1); s = np / (t3 - t2)
+        printf "%-18s %12.0f %12.0f %12.0f %7.1fx %7.1fx %9s KB %9s KB\n", p, d, o, s, d / s, o / s, m, m10
     }'
 done

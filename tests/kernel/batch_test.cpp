@@ -134,7 +134,7 @@ TEST(batch, usage_errors) {
         EXPECT_EQ(r.status, 2) << c.first_line;
         EXPECT_EQ(r.out, "") << c.first_line;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-        EXPECT_NE(r.err.find("\n  or:  eccfit_bitwise --batch [--csv] [--digits N] < FILE\n"), std::string::npos);
+        EXPECT_NE(r.err.find("\n  or:  eccfit_bitwise --batch [--csv] [--digits N] [--jobs N] < FILE\n"), std::string::npos);
     }
 }
 
@@ -246,25 +246,31 @@ private:
 
 TEST(batch, answers_each_line_before_waiting_for_the_next) {
     const program_spec& program = eccfit::single_chip_program;
-    std::vector<std::string> lines = {"1 x4" + ones + "\n", "2 x8" + ones + "\n", "1 x2" + ones + "\n",
-                                      "1 x4" + tenths + "\n"};
+    // The fourth piece arrives as several lines at once: they run together.
+    std::vector<std::string> pieces = {"1 x4" + ones + "\n", "2 x8" + ones + "\n", "1 x2" + ones + "\n",
+                                       "1 x4" + tenths + "\n2 x4" + ones + "\n1 x2\n\n3 x8" + tenths + "\n",
+                                       "1 x4" + tenths + "\n"};
     for (bool csv : {false, true}) {
-        held_output out_buffer;
-        lockstep_input in_buffer(lines, out_buffer.sent);
-        std::istream in(&in_buffer);
-        std::ostream out(&out_buffer);
-        std::ostringstream err;
-        const char* argv[] = {program.name, "--batch", "--csv"};
-        EXPECT_EQ(eccfit::program_main(program, csv ? 3 : 2, argv, in, out, err), 1);
-        // Before each wait, everything the lines read so far print.
-        std::vector<std::string> options = {"--batch"};
-        if (csv) options.push_back("--csv");
-        std::vector<std::string> expected = {run_batch(program, options, "").out};  // the CSV header, if any
-        for (std::size_t k = 1; k <= lines.size(); ++k)
-            expected.push_back(
-                run_batch(program, options, std::accumulate(lines.begin(), lines.begin() + k, std::string())).out);
-        EXPECT_EQ(in_buffer.seen, expected);
-        EXPECT_EQ(out_buffer.sent, expected.back());
+        for (const char* jobs : {"1", "4"}) {
+            std::vector<std::string> options = {"--batch", "--jobs", jobs};
+            if (csv) options.push_back("--csv");
+            std::vector<const char*> argv{program.name};
+            for (const std::string& a : options) argv.push_back(a.c_str());
+            held_output out_buffer;
+            lockstep_input in_buffer(pieces, out_buffer.sent);
+            std::istream in(&in_buffer);
+            std::ostream out(&out_buffer);
+            std::ostringstream err;
+            EXPECT_EQ(eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err), 1);
+            // Before each wait, everything the pieces read so far print.
+            std::vector<std::string> expected = {run_batch(program, options, "").out};  // the CSV header, if any
+            for (std::size_t k = 1; k <= pieces.size(); ++k)
+                expected.push_back(
+                    run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string()))
+                        .out);
+            EXPECT_EQ(in_buffer.seen, expected) << jobs;
+            EXPECT_EQ(out_buffer.sent, expected.back()) << jobs;
+        }
     }
 }
 
