@@ -10,6 +10,15 @@ __extension__ typedef unsigned __int128 u128;
 
 int clz64(std::uint64_t x) noexcept { return __builtin_clzll(x); }
 
+// x - y - borrow, leaving the borrow out in `borrow`.
+inline std::uint64_t subtract(std::uint64_t x, std::uint64_t y, std::uint64_t& borrow) noexcept {
+    std::uint64_t d = x - y;
+    std::uint64_t out = (x < y) | (d < borrow);
+    d -= borrow;
+    borrow = out;
+    return d;
+}
+
 }  // namespace
 
 int bigint::bit_length() const noexcept {
@@ -172,22 +181,10 @@ quotient divmod(const bigint& a, const bigint& b) {
         for (std::size_t i = 0; i < n; ++i) {
             u128 p = static_cast<u128>(qd) * vn[i] + carry;
             carry = static_cast<std::uint64_t>(p >> 64);
-            std::uint64_t lo = static_cast<std::uint64_t>(p);
-            std::uint64_t x = un[i + j];
-            std::uint64_t d = x - lo;
-            std::uint64_t b1 = x < lo;
-            std::uint64_t t = d - borrow;
-            std::uint64_t b2 = d < borrow;
-            un[i + j] = t;
-            borrow = b1 | b2;
+            un[i + j] = subtract(un[i + j], static_cast<std::uint64_t>(p), borrow);
         }
-        std::uint64_t x = un[j + n];
-        std::uint64_t d = x - carry;
-        std::uint64_t b1 = x < carry;
-        std::uint64_t t = d - borrow;
-        std::uint64_t b2 = d < borrow;
-        un[j + n] = t;
-        if (b1 | b2) {
+        un[j + n] = subtract(un[j + n], carry, borrow);
+        if (borrow) {
             // The trial digit was one too large: add the divisor back.
             --qd;
             std::uint64_t c = 0;
