@@ -124,9 +124,10 @@ std::string help_text(const program_spec& program) {
            "fields as given, then the six values. The output is the same for every\n"
            "--jobs.\n"
            "\n"
-           "Exit status: 0 on success, 1 if a batch line failed, 2 for a usage error.\n";
+           "Exit status: 0 on success, 1 if a batch line failed or the output could not be\n"
+           "written, 2 for a usage error.\n";
 }
 
-std::string version_text(const program_spec& program) { return std::string(program.name) + " 1.0.0\n"; }
+std::string version_text(const program_spec& program) { return std::string(program.name) + " " ECCFIT_VERSION "\n"; }
 
 }  // namespace eccfit

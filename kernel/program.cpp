@@ -17,6 +17,14 @@ namespace eccfit {
 
 namespace {
 
+// Output that never arrived is a failure, not a success: a full disk or a
+// closed pipe must not leave a script with an exit status of 0.
+bool flushed(const program_spec& program, std::ostream& out, std::ostream& err) {
+    if (out.flush()) return true;
+    err << program.name << ": cannot write to standard output\n";
+    return false;
+}
+
 int usage_error(std::ostream& err, const program_spec& program, const std::string& error) {
     err << program.name << ": " << error << '\n' << usage_line(program);
     err << "Try '" << program.name << " --help' for more information.\n";
@@ -140,10 +148,7 @@ int run_batch(const program_spec& program, const command_line& options, std::ist
             }
         }
     }
-    if (!out.flush()) {
-        err << program.name << ": cannot write to standard output\n";
-        return 1;
-    }
+    if (!flushed(program, out, err)) return 1;
     return failed ? 1 : 0;
 }
 
@@ -155,10 +160,10 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
     switch (line.action) {
         case command_line::help:
             out << help_text(program);
-            return 0;
+            return flushed(program, out, err) ? 0 : 1;
         case command_line::version:
             out << version_text(program);
-            return 0;
+            return flushed(program, out, err) ? 0 : 1;
         case command_line::usage_error:
             return usage_error(err, program, line.error);
         case command_line::run:
@@ -169,7 +174,7 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
     std::string error;
     if (!program.run(line.fields.data(), result, error)) return usage_error(err, program, error);
     report_printer(out, program.banner, result_normaliser(result.rates, result.scale_factor), line.digits);
-    return 0;
+    return flushed(program, out, err) ? 0 : 1;
 }
 
 int program_main(const program_spec& program, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

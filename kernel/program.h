@@ -32,7 +32,8 @@ struct program_spec {
 
 // The whole program: command line, then the model, normaliser and report
 // once, or once per configuration line of `in` with --batch. Returns the
-// exit status: 0; 1 when a batch line failed; 2 for a usage error.
+// exit status: 0; 1 when a batch line failed or the output could not be
+// written; 2 for a usage error.
 int program_main(const program_spec& program, int argc, const char* const* argv, std::istream& in,
                  std::ostream& out, std::ostream& err);
 // The same, with --batch reading standard input.

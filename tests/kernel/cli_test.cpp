@@ -82,4 +82,24 @@ TEST(command_line, digits_sets_the_precision_of_the_six_values) {
     EXPECT_EQ(run(toy, {"--digits=2", "1", "x"}).out, run(toy, {"--digits", "2", "1", "x"}).out);
 }
 
+// Output that cannot be written, as on a full disk: nothing is accepted.
+class full_buffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(command_line, output_that_cannot_be_written_is_a_failure) {
+    for (std::vector<const char*> argv : {std::vector<const char*>{"toy", "1", "x"},
+                                          std::vector<const char*>{"toy", "--help"},
+                                          std::vector<const char*>{"toy", "--version"}}) {
+        full_buffer full;
+        std::ostream out(&full);
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(eccfit::program_main(toy, static_cast<int>(argv.size()), argv.data(), in, out, err), 1) << argv[1];
+        EXPECT_EQ(err.str(), "toy: cannot write to standard output\n") << argv[1];
+    }
+}
+
 }  // namespace
