@@ -6,7 +6,7 @@
 // adds the include directory, the libraries and -ffp-contract=off, which
 // code that inlines the arithmetic needs so that no multiply-add is fused.
 // Without CMake: -I<prefix>/include -ffp-contract=off and
-// -leccfit_symbol -leccfit_secded -leccfit_kernel.
+// -leccfit_symbol -leccfit_secded -leccfit_kernel -pthread.
 //
 // real (kernel/real.h)
 //   The working real: a 53-bit significand with the exponent range of the
