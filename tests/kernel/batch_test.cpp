@@ -14,24 +14,12 @@
 using eccfit::program_spec;
 using eccfit::testing::run;
 using eccfit::testing::run_output;
+using eccfit::testing::words;
 
 namespace {
 
 run_output run_batch(const program_spec& program, const std::vector<std::string>& options, const std::string& input) {
-    std::vector<const char*> argv{program.name};
-    for (const std::string& a : options) argv.push_back(a.c_str());
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    int status = eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
-    return {status, out.str(), err.str()};
-}
-
-// The words of a line as a shell passes them, without a CR line end.
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find('\r')));
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
+    return run(program, options, input);
 }
 
 std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {

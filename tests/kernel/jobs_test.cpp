@@ -13,25 +13,12 @@
 using eccfit::program_spec;
 using eccfit::testing::run;
 using eccfit::testing::run_output;
+using eccfit::testing::words;
 
 namespace {
 
-// Standard output and standard error in one stream, so that the test sees
-// where each message stands among the blocks.
 run_output run_merged(const program_spec& program, const std::vector<std::string>& options, const std::string& input) {
-    std::vector<const char*> argv{program.name};
-    for (const std::string& a : options) argv.push_back(a.c_str());
-    std::istringstream in(input);
-    std::ostringstream merged;
-    int status = eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, merged, merged);
-    return {status, merged.str(), ""};
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
+    return run(program, options, input, true);
 }
 
 // A few hundred lines, longer than several chunks: configurations with

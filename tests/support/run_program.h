@@ -23,6 +23,27 @@ inline run_output run(const program_spec& program, const std::vector<std::string
     return {status, out.str(), err.str()};
 }
 
+// The same with `input` on standard input; `merged` sends standard error
+// into the same stream as standard output, so that a test sees where each
+// message stands among the blocks.
+inline run_output run(const program_spec& program, const std::vector<std::string>& args, const std::string& input,
+                      bool merged = false) {
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, merged ? out : err);
+    return {status, out.str(), err.str()};
+}
+
+// The words of a line as a shell passes them, without a CR line end.
+inline std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line.substr(0, line.find('\r')));
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
 // The banner and the six labelled lines.
 inline std::string block(const std::string& banner, std::initializer_list<const char*> values) {
     static const char* const labels[] = {"CE_tr:", "CE_pr:", "DUE_tr:", "DUE_pr:", "SDC_tr:", "SDC_pr:"};

@@ -8,18 +8,12 @@
 using eccfit::format;
 using eccfit::testing::block;
 using eccfit::testing::run;
+using eccfit::testing::words;
 
 namespace {
 
-std::vector<std::string> split(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 eccfit::double_chip_inputs inputs(const std::string& line) {
-    auto a = split(line);
+    auto a = words(line);
     std::vector<const char*> fields;
     for (auto& s : a) fields.push_back(s.c_str());
     eccfit::symbol_command_line parsed;
@@ -28,7 +22,7 @@ eccfit::double_chip_inputs inputs(const std::string& line) {
     return eccfit::make_double_chip_inputs(parsed);
 }
 
-std::string printed(const std::string& line) { return run(eccfit::double_chip_program, split(line)).out; }
+std::string printed(const std::string& line) { return run(eccfit::double_chip_program, words(line)).out; }
 
 TEST(double_chip, total_is_summed_in_single_precision) {
     struct {
