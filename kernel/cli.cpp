@@ -8,9 +8,10 @@ namespace eccfit {
 
 namespace {
 
-// A whole decimal number of at most `width` digits from `low` to `high`,
-// nothing else.
-bool parse_count(const char* text, std::size_t width, int low, int high, int& count) {
+// A whole decimal number from `low` to `high`, with no more digits than
+// `high` has, and nothing else.
+bool parse_count(const char* text, int low, int high, int& count) {
+    std::size_t width = std::to_string(high).size();
     if (*text == '\0' || std::strlen(text) > width) return false;
     int n = 0;
     for (const char* c = text; *c; ++c) {
@@ -19,6 +20,32 @@ bool parse_count(const char* text, std::size_t width, int low, int high, int& co
     }
     if (n < low || n > high) return false;
     count = n;
+    return true;
+}
+
+// A numeric option, given as "--name N" or "--name=N".
+struct count_option {
+    const char* name;  // without the dashes
+    const char* noun;  // what the number counts, for messages
+    int low, high;
+};
+
+constexpr count_option digits_option{"digits", "digits", 1, max_digits};
+constexpr count_option jobs_option{"jobs", "jobs", 0, max_jobs};
+
+// Whether argv[i] is the option; if so, reads its value (stepping over it
+// when it is the next argument) into count, or sets error.
+bool read_count_option(const count_option& option, int argc, const char* const* argv, int& i, int& count,
+                       std::string& error) {
+    const char* arg = argv[i] + 2;
+    std::size_t n = std::strlen(option.name);
+    if (std::strncmp(arg, option.name, n) != 0 || (arg[n] != '\0' && arg[n] != '=')) return false;
+    std::string range = std::to_string(option.low) + " to " + std::to_string(option.high);
+    const char* value = arg[n] == '=' ? arg + n + 1 : i + 1 < argc ? argv[++i] : nullptr;
+    if (!value)
+        error = std::string("option '--") + option.name + "' needs a number from " + range;
+    else if (!parse_count(value, option.low, option.high, count))
+        error = std::string("invalid number of ") + option.noun + " '" + value + "' (expected " + range + ")";
     return true;
 }
 
@@ -58,19 +85,13 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
             result.csv = true;
             continue;
         }
-        // "--digits N" or "--digits=N", and the same for --jobs.
-        if (std::strcmp(arg, "--digits") == 0 || std::strncmp(arg, "--digits=", 9) == 0) {
-            const char* value = arg[8] == '=' ? arg + 9 : i + 1 < argc ? argv[++i] : nullptr;
-            if (!value) return failed("option '--digits' needs a number from 1 to 40");
-            if (!parse_count(value, 2, 1, max_digits, result.digits))
-                return failed(std::string("invalid number of digits '") + value + "' (expected 1 to 40)");
+        std::string error;
+        if (read_count_option(digits_option, argc, argv, i, result.digits, error)) {
+            if (!error.empty()) return failed(error);
             continue;
         }
-        if (std::strcmp(arg, "--jobs") == 0 || std::strncmp(arg, "--jobs=", 7) == 0) {
-            const char* value = arg[6] == '=' ? arg + 7 : i + 1 < argc ? argv[++i] : nullptr;
-            if (!value) return failed("option '--jobs' needs a number from 0 to 1024");
-            if (!parse_count(value, 4, 0, max_jobs, result.jobs))
-                return failed(std::string("invalid number of jobs '") + value + "' (expected 0 to 1024)");
+        if (read_count_option(jobs_option, argc, argv, i, result.jobs, error)) {
+            if (!error.empty()) return failed(error);
             jobs = true;
             continue;
         }
