@@ -1,14 +1,17 @@
 #include "kernel/bigint.h"
 
+#include "kernel/bits.h"
+
 #include <algorithm>
 
 namespace eccfit {
 
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using detail::u128;
 
-int clz64(std::uint64_t x) noexcept { return __builtin_clzll(x); }
+// Leading zero bits of a non-zero limb.
+int clz64(std::uint64_t x) noexcept { return 64 - detail::bit_length(x); }
 
 // x - y - borrow, leaving the borrow out in `borrow`.
 inline std::uint64_t subtract(std::uint64_t x, std::uint64_t y, std::uint64_t& borrow) noexcept {

@@ -24,6 +24,13 @@ inline double pow2(int n) noexcept {
     return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
+// Double-width products for the exact integer work, as gcc and clang
+// provide them.
+__extension__ typedef unsigned __int128 u128;
+
+// The bits v needs: 0 for 0, 64 for a top bit set.
+inline int bit_length(std::uint64_t v) noexcept { return v ? 64 - __builtin_clzll(v) : 0; }
+
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 51;

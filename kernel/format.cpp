@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "kernel/bigint.h"
+#include "kernel/bits.h"
 
 namespace eccfit {
 
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using detail::bit_length;
+using detail::u128;
 
 // Beyond this many digits every finite real prints the same (its exact
 // expansion has fewer significant digits and its decimal exponent stays
@@ -183,7 +185,7 @@ std::string format(real x, int precision) {
     case real_parts::finite: break;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
-    int top = 64 - __builtin_clzll(v.sig) + v.exp;  // v in [2^(top-1), 2^top)
+    int top = bit_length(v.sig) + v.exp;  // v in [2^(top-1), 2^top)
     // With k = floor(log10 v) or one less, floor(v * 10^s) has n + 1 or
     // n + 2 digits: at least one beyond the last kept, for the rounding.
     int s = n - floor_log10_pow2(top - 1);

@@ -23,7 +23,9 @@ namespace eccfit {
 using std::int64_t;
 using std::uint32_t;
 using std::uint64_t;
+using detail::bit_length;
 using detail::pow2;
+using detail::u128;
 
 namespace {
 
@@ -38,8 +40,6 @@ constexpr grid double_grid{-1074, 1023};
 // A power whose binary exponent passes this in magnitude lies far outside
 // every grid.
 constexpr int64_t far_binade = int64_t{1} << 20;
-
-int bit_length(uint64_t v) noexcept { return v ? 64 - __builtin_clzll(v) : 0; }
 
 real signed_zero(bool negative) noexcept { return negative ? -real(0.0) : real(0.0); }
 
@@ -111,7 +111,6 @@ bool power_exact(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshift,
 
 // ---- Stage 2: a 128-bit lower bound ----------------------------------------
 
-__extension__ typedef unsigned __int128 u128;
 
 // c * 2^e with c in [2^127, 2^128). Every product is cut toward zero, so the
 // computed power never exceeds the exact one.
