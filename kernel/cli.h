@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
+
 namespace eccfit {
 
 constexpr int max_digits = 40;
@@ -15,7 +17,7 @@ struct program_spec;
 
 struct command_line {
     enum action_t { run, help, version, usage_error } action = run;
-    int digits = 6;
+    int digits = default_digits;
     bool batch = false;               // configurations come from standard input, one a line
     bool csv = false;                 // batch output as CSV rows
     int jobs = 0;                     // batch configurations computed at once; 0: one per hardware thread

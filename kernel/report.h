@@ -5,10 +5,9 @@
 #include <iosfwd>
 
 #include "class_rates.h"
+#include "format.h"
 
 namespace eccfit {
-
-constexpr int default_digits = 6;
 
 // The six printed values: c * 40.33 / total, then times the scale factor,
 // with the total summed from the left in class order.
