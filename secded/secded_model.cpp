@@ -13,16 +13,17 @@ using namespace secded;
 constexpr int positions = 4;  // a combination has at most four faulty devices
 
 // The probability factor of every fault a combination can hold, by position
-// in the combination and mode, for one rate table and one share table.
+// in the combination and mode, for one rate table and one share table; only
+// the first `used` positions, those the share's faults take in combinations.
 struct factor_table {
     real at[positions][mode_count];
 };
 
-factor_table fault_factors(const mode_table& rate, const mode_table& share, real unit) noexcept {
+factor_table fault_factors(const mode_table& rate, const mode_table& share, int used, real unit) noexcept {
     factor_table f;
     for (int m = 0; m < mode_count; ++m) {
         real p = (real(rate[m]) * real(share[m])) * unit;
-        for (int t = 0; t < positions; ++t) f.at[t][m] = binomial_term(real(device_count) - real(t), real(1), p);
+        for (int t = 0; t < used; ++t) f.at[t][m] = binomial_term(real(device_count) - real(t), real(1), p);
     }
     return f;
 }
@@ -34,8 +35,10 @@ struct kind_sums {
 };
 
 kind_sums sums_for(const mode_table& rate, real unit) noexcept {
-    kind_sums s{fault_factors(rate, share_1bit, unit), fault_factors(rate, share_2bit, unit),
-                fault_factors(rate, share_3bit, unit), fault_factors(rate, share_4bit, unit),
+    // One-bit faults fill all four positions, two-bit faults the first two,
+    // three- and four-bit faults stand alone.
+    kind_sums s{fault_factors(rate, share_1bit, 4, unit), fault_factors(rate, share_2bit, 2, unit),
+                fault_factors(rate, share_3bit, 1, unit), fault_factors(rate, share_4bit, 1, unit),
                 real(), real(), real(), real()};
     for (int i = 0; i < mode_count; ++i) {
         s.bits1 = s.bits1 + s.one.at[0][i];
