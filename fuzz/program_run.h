@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "argv_input.h"
-#include "kernel/cli.h"
-#include "kernel/program.h"
+#include "frame/cli.h"
+#include "frame/program.h"
 
 namespace eccfit::fuzz {
 

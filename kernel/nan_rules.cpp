@@ -1,12 +1,15 @@
 #include "nan_rules.h"
 
 #include "bits.h"
+#include "kernel/real_access.h"
 
 namespace eccfit {
 
+using detail::real_access;
+
 real default_nan() noexcept {
-    return real::from_raw(detail::double_of(detail::sign_mask | (std::uint64_t{0x7ff} << 52) | detail::quiet_bit),
-                          real::special_block);
+    return real_access::from_raw(detail::double_of(detail::sign_mask | (std::uint64_t{0x7ff} << 52) | detail::quiet_bit),
+                                 real_access::special_block);
 }
 
 namespace detail {
@@ -16,8 +19,8 @@ double quieten(double nan) noexcept { return double_of(bits_of(nan) | quiet_bit)
 real propagate_nan(real a, real b) noexcept {
     if (!a.is_nan()) return b;
     if (!b.is_nan()) return a;
-    std::uint64_t fa = bits_of(a.scaled()) & fraction_mask;
-    std::uint64_t fb = bits_of(b.scaled()) & fraction_mask;
+    std::uint64_t fa = bits_of(real_access::scaled(a)) & fraction_mask;
+    std::uint64_t fb = bits_of(real_access::scaled(b)) & fraction_mask;
     if (fa != fb) return fa > fb ? a : b;
     return a.sign_bit() ? b : a;
 }

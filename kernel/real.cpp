@@ -1,4 +1,5 @@
 #include "real.h"
+#include "kernel/real_access.h"
 
 #include "bits.h"
 #include "nan_rules.h"
@@ -20,6 +21,7 @@ namespace eccfit {
 using detail::bits_of;
 using detail::double_of;
 using detail::pow2;
+using detail::real_access;
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr int max_binade = 16383;
 constexpr int underflow_shift = 15360;  // 2^-16434 * 2^15360 = 2^-1074
 
 real signed_zero(bool negative) noexcept {
-    return real::from_raw(negative ? -0.0 : 0.0, real::zero_block);
+    return real_access::from_raw(negative ? -0.0 : 0.0, real_access::zero_block);
 }
 
 int floor_div(int a, int b) noexcept {
@@ -64,13 +66,13 @@ double signed_scaled(const real_parts& p, int shift) noexcept {
 }  // namespace
 
 real_parts parts(real x) noexcept {
-    std::uint64_t b = bits_of(x.scaled());
+    std::uint64_t b = bits_of(real_access::scaled(x));
     bool negative = (b & detail::sign_mask) != 0;
     int be = static_cast<int>((b >> 52) & 0x7ff);
     std::uint64_t f = b & detail::fraction_mask;
     if (be == 0x7ff) return {f ? real_parts::nan : real_parts::infinite, negative, f, 0};
     if (be == 0) return {real_parts::zero, negative, 0, 0};
-    return {real_parts::finite, negative, f | detail::hidden_bit, be - 1075 + real::block_bits * x.block()};
+    return {real_parts::finite, negative, f | detail::hidden_bit, be - 1075 + real_access::block_bits * real_access::block(x)};
 }
 
 real make_real(bool negative, std::uint64_t sig, int exp) noexcept {
@@ -85,29 +87,29 @@ real make_real(bool negative, std::uint64_t sig, int exp) noexcept {
     }
     int binade = exp + 52;
     if (binade > max_binade) return infinity(negative);
-    int k = floor_div(binade + 256, real::block_bits);
-    int e = binade - real::block_bits * k;  // [-256, 255]
+    int k = floor_div(binade + 256, real_access::block_bits);
+    int e = binade - real_access::block_bits * k;  // [-256, 255]
     std::uint64_t b = (negative ? detail::sign_mask : 0) | (static_cast<std::uint64_t>(e + 1023) << 52) |
                       (sig & detail::fraction_mask);
-    return real::from_raw(double_of(b), k);
+    return real_access::from_raw(double_of(b), k);
 }
 
 real infinity(bool negative) noexcept {
-    return real::from_raw(negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52),
-                          real::special_block);
+    return real_access::from_raw(negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52),
+                                 real_access::special_block);
 }
 
 namespace detail {
 
 real from_double_slow(double x) noexcept {
-    if (x != x) return real::from_raw(quieten(x), real::special_block);
+    if (x != x) return real_access::from_raw(quieten(x), real_access::special_block);
     std::uint64_t b = bits_of(x);
     if (((b >> 52) & 0x7ff) == 0x7ff) return infinity((b & sign_mask) != 0);
     return from_scaled(x, 0);
 }
 
 real add_slow(double ad, int ak, double bd, int bk) noexcept {
-    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
+    real a = real_access::from_raw(ad, ak), b = real_access::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     if (pa.kind == real_parts::infinite) {
@@ -135,13 +137,13 @@ real add_slow(double ad, int ak, double bd, int bk) noexcept {
 }
 
 real sub_slow(double ad, int ak, double bd, int bk) noexcept {
-    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
+    real a = real_access::from_raw(ad, ak), b = real_access::from_raw(bd, bk);
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return add_slow(ad, ak, -bd, bk);
 }
 
 real mul_slow(double ad, int ak, double bd, int bk) noexcept {
-    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
+    real a = real_access::from_raw(ad, ak), b = real_access::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     bool negative = pa.negative != pb.negative;
@@ -167,7 +169,7 @@ real mul_slow(double ad, int ak, double bd, int bk) noexcept {
 }
 
 real div_slow(double ad, int ak, double bd, int bk) noexcept {
-    real a = real::from_raw(ad, ak), b = real::from_raw(bd, bk);
+    real a = real_access::from_raw(ad, ak), b = real_access::from_raw(bd, bk);
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     bool negative = pa.negative != pb.negative;
@@ -224,7 +226,7 @@ double to_double(real x) noexcept {
         case real_parts::nan:
         case real_parts::infinite:
         case real_parts::zero:
-            return x.scaled();
+            return real_access::scaled(x);
         case real_parts::finite:
             break;
     }

@@ -16,19 +16,24 @@
 #include <cmath>
 #include <cstdint>
 
-// The slow paths are rare; telling the compiler so keeps the fast path's
-// values in registers.
-#if defined(__GNUC__)
-#define ECCFIT_LIKELY(x) __builtin_expect(!!(x), 1)
-#else
-#define ECCFIT_LIKELY(x) (x)
-#endif
-
 namespace eccfit {
 
 class real;
 
 namespace detail {
+// The kernel's own access to the representation (kernel/real_access.h).
+struct real_access;
+
+// The slow paths are rare; telling the compiler so keeps the fast path's
+// values in registers.
+constexpr bool likely(bool c) noexcept {
+#if defined(__GNUC__)
+    return __builtin_expect(c, 1);
+#else
+    return c;
+#endif
+}
+
 // Operands come as their raw parts: passing scalars rather than the pair
 // keeps a running value in a floating-point register across the call.
 real add_slow(double ad, int ak, double bd, int bk) noexcept;
@@ -49,12 +54,6 @@ struct real_parts {
 
 class real {
 public:
-    static constexpr int block_bits = 512;
-    // Zeros sit in block 0 with the values near 1, so that adding a zero
-    // term to a running sum stays on the fast path.
-    static constexpr int zero_block = 0;
-    static constexpr int special_block = 64;  // infinities and NaNs
-
     constexpr real() noexcept : d_(0.0), k_(zero_block) {}
 
     // Exact: every double is a real. A signalling NaN comes in quietened,
@@ -70,9 +69,9 @@ public:
     real(int x) noexcept : real(static_cast<double>(x)) {}
 
     friend real operator+(real a, real b) noexcept {
-        if (ECCFIT_LIKELY(a.k_ == b.k_)) {
+        if (detail::likely(a.k_ == b.k_)) {
             double d = a.d_ + b.d_;
-            if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
+            if (detail::likely(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
             if (d == 0) return real(d, zero_block);
         }
         return detail::add_slow(a.d_, a.k_, b.d_, b.k_);
@@ -80,9 +79,9 @@ public:
     friend real operator-(real a) noexcept { return real(-a.d_, a.k_); }
     // Not a + (-b): a NaN subtrahend passes through with its own sign.
     friend real operator-(real a, real b) noexcept {
-        if (ECCFIT_LIKELY(a.k_ == b.k_)) {
+        if (detail::likely(a.k_ == b.k_)) {
             double d = a.d_ - b.d_;
-            if (ECCFIT_LIKELY(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
+            if (detail::likely(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
             if (d == 0) return real(d, zero_block);
         }
         return detail::sub_slow(a.d_, a.k_, b.d_, b.k_);
@@ -90,14 +89,14 @@ public:
     friend real operator*(real a, real b) noexcept {
         double d = a.d_ * b.d_;
         int k = a.k_ + b.k_;
-        if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        if (detail::likely(in_window(d) && normal_block(k))) return real(d, k);
         if (d == 0) return real(d, zero_block);
         return detail::mul_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator/(real a, real b) noexcept {
         double d = a.d_ / b.d_;
         int k = a.k_ - b.k_;
-        if (ECCFIT_LIKELY(in_window(d) && normal_block(k))) return real(d, k);
+        if (detail::likely(in_window(d) && normal_block(k))) return real(d, k);
         if (d == 0) return real(d, zero_block);
         return detail::div_slow(a.d_, a.k_, b.d_, b.k_);
     }
@@ -126,12 +125,15 @@ public:
     bool is_nan() const noexcept { return d_ != d_; }
     bool sign_bit() const noexcept { return std::signbit(d_); }
 
-    // Raw access for the kernel's own slow paths and formatting.
-    double scaled() const noexcept { return d_; }
-    int block() const noexcept { return k_; }
-    static real from_raw(double d, int k) noexcept { return real(d, k); }
-
 private:
+    friend struct detail::real_access;
+
+    static constexpr int block_bits = 512;
+    // Zeros sit in block 0 with the values near 1, so that adding a zero
+    // term to a running sum stays on the fast path.
+    static constexpr int zero_block = 0;
+    static constexpr int special_block = 64;  // infinities and NaNs
+
     static constexpr double window_lo = 0x1p-256;
     static constexpr double window_hi = 0x1p+256;
     // Blocks -31..31 hold only normal values; the edge blocks touch the

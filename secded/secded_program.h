@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/program.h"
+#include "frame/program.h"
 
 namespace eccfit {
 

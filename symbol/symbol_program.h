@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "kernel/program.h"
+#include "frame/program.h"
 
 namespace eccfit {
 

@@ -6,7 +6,7 @@
 // adds the include directory, the libraries and -ffp-contract=off, which
 // code that inlines the arithmetic needs so that no multiply-add is fused.
 // Without CMake: -I<prefix>/include -ffp-contract=off and
-// -leccfit_symbol -leccfit_secded -leccfit_kernel -pthread.
+// -leccfit_symbol -leccfit_secded -leccfit_frame -leccfit_kernel -pthread.
 //
 // real (kernel/real.h)
 //   The working real: a 53-bit significand with the exponent range of the
@@ -20,9 +20,9 @@
 // class_rates, class_rate, class_labels (kernel/class_rates.h)
 //   The six results, indexed CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr, SDC_pr,
 //   and the labels the programs print before them.
-// result_normaliser(rates, scale_factor) (kernel/report.h)
+// result_normaliser(rates, scale_factor) (frame/normaliser.h)
 //   What the programs print: the rates rescaled to a total of 40.33, then
-//   multiplied by the scale factor. report_printer writes the whole block.
+//   multiplied by the scale factor.
 // secded_class_rates() (secded/secded_model.h)
 //   The SECDED model over its built-in fault data.
 // symbol_command_line, read_symbol_command_line (symbol/command_line.h)
@@ -41,7 +41,7 @@
 #include "kernel/format.h"
 #include "kernel/number.h"
 #include "kernel/real.h"
-#include "kernel/report.h"
+#include "frame/normaliser.h"
 #include "secded/secded_model.h"
 #include "symbol/command_line.h"
 #include "symbol/double_chip_model.h"

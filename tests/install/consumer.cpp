@@ -7,6 +7,12 @@
 
 namespace {
 
+void print_block(const char* banner, const eccfit::class_rates& printed) {
+    std::cout << banner << '\n';
+    for (int c = 0; c < eccfit::class_count; ++c)
+        std::cout << eccfit::class_labels[c] << eccfit::format(printed[c]) << '\n';
+}
+
 void symbol_block(const char* banner, eccfit::class_rates (*model)(const eccfit::symbol_command_line&),
                   const char* const* fields) {
     eccfit::symbol_command_line line;
@@ -15,7 +21,7 @@ void symbol_block(const char* banner, eccfit::class_rates (*model)(const eccfit:
         std::cout << error << '\n';
         return;
     }
-    eccfit::report_printer(std::cout, banner, eccfit::result_normaliser(model(line), line.scale_factor));
+    print_block(banner, eccfit::result_normaliser(model(line), line.scale_factor));
 }
 
 eccfit::class_rates single_chip(const eccfit::symbol_command_line& line) {
@@ -29,8 +35,7 @@ eccfit::class_rates double_chip(const eccfit::symbol_command_line& line) {
 }  // namespace
 
 int main() {
-    eccfit::report_printer(std::cout, "SECDED",
-                           eccfit::result_normaliser(eccfit::secded_class_rates(), eccfit::read_number("1")));
+    print_block("SECDED", eccfit::result_normaliser(eccfit::secded_class_rates(), eccfit::read_number("1")));
     const char* const ones[] = {"1", "x4", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
     symbol_block("ChipkillSC", single_chip, ones);
     const char* const tenths[] = {"1",   "x4",  "0.1", "0.2", "0.3", "0.4", "0.5",

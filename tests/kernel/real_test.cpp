@@ -1,4 +1,5 @@
 #include "kernel/real.h"
+#include "kernel/real_access.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using eccfit::make_real;
 using eccfit::parts;
 using eccfit::real;
 using eccfit::real_parts;
+using access = eccfit::detail::real_access;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 52;
 constexpr std::uint64_t all_ones = (std::uint64_t{1} << 53) - 1;
@@ -179,17 +181,17 @@ real real_of(ext x) {
 // Finite results sit in the window of their block, zeros and specials in
 // their own blocks: equality relies on it.
 bool canonical(real x) {
-    double t = x.scaled() < 0 ? -x.scaled() : x.scaled();
+    double t = access::scaled(x) < 0 ? -access::scaled(x) : access::scaled(x);
     switch (parts(x).kind) {
         case real_parts::zero:
-            return x.block() == real::zero_block;
+            return access::block(x) == access::zero_block;
         case real_parts::infinite:
         case real_parts::nan:
-            return x.block() == real::special_block;
+            return access::block(x) == access::special_block;
         case real_parts::finite:
             break;
     }
-    return t >= 0x1p-256 && t < 0x1p256 && x.block() >= -32 && x.block() <= 32;
+    return t >= 0x1p-256 && t < 0x1p256 && access::block(x) >= -32 && access::block(x) <= 32;
 }
 
 // Operands: weighted towards the patterns that make exact ties, carries

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/program.h"
+#include "frame/program.h"
 
 namespace eccfit::testing {
 

@@ -1,8 +1,8 @@
-#include "cli.h"
+#include "frame/cli.h"
 
 #include <cstring>
 
-#include "program.h"
+#include "frame/program.h"
 
 namespace eccfit {
 

@@ -1,4 +1,4 @@
-#include "program.h"
+#include "frame/program.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,12 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "batch_line.h"
-#include "cli.h"
-#include "csv.h"
-#include "format.h"
-#include "report.h"
-#include "threads.h"
+#include "frame/batch_line.h"
+#include "frame/cli.h"
+#include "frame/csv.h"
+#include "kernel/format.h"
+#include "frame/normaliser.h"
+#include "frame/report.h"
+#include "frame/threads.h"
 
 namespace eccfit {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/cli.h"
+#include "frame/cli.h"
 #include "kernel/number.h"
 #include "tests/support/run_program.h"
 

@@ -1,4 +1,4 @@
-#include "batch_line.h"
+#include "frame/batch_line.h"
 
 namespace eccfit {
 

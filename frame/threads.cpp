@@ -1,4 +1,4 @@
-#include "threads.h"
+#include "frame/threads.h"
 
 #include <system_error>
 #include <thread>

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "kernel/csv.h"
+#include "frame/csv.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"

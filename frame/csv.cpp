@@ -1,4 +1,4 @@
-#include "csv.h"
+#include "frame/csv.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "class_rates.h"
+#include "kernel/class_rates.h"
 
 namespace eccfit {
 
