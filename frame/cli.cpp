@@ -81,8 +81,29 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
             result.batch = true;
             continue;
         }
-        if (std::strcmp(arg, "--csv") == 0) {
-            result.csv = true;
+        if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--output-format=csv") == 0) {
+            result.output = output_kind::csv;
+            continue;
+        }
+        if (std::strcmp(arg, "--output-format=jsonl") == 0) {
+            result.output = output_kind::jsonl;
+            continue;
+        }
+        if (std::strcmp(arg, "--output-format=text") == 0) {
+            result.output = output_kind::text;
+            continue;
+        }
+        if (std::strcmp(arg, "--input-format=csv") == 0) {
+            result.input = input_kind::csv;
+            result.batch = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--log10") == 0) {
+            result.log10 = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--strict") == 0) {
+            result.strict = true;
             continue;
         }
         std::string error;
@@ -98,7 +119,7 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
         return failed(std::string("unknown option '") + arg + "'");
     }
     for (; i < argc; ++i) result.fields.push_back(argv[i]);
-    if (result.csv && !result.batch) return failed("option '--csv' needs '--batch'");
+    if (result.output == output_kind::csv && !result.batch) return failed("option '--csv' needs '--batch'");
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         if (!result.fields.empty())

@@ -15,12 +15,18 @@ constexpr int max_jobs = 1024;
 
 struct program_spec;
 
+enum class output_kind { text, csv, jsonl };
+enum class input_kind { fields, csv };  // blank-separated fields, or CSV with a header
+
 struct command_line {
     enum action_t { run, help, version, usage_error } action = run;
     int digits = default_digits;
     bool batch = false;               // configurations come from standard input, one a line
-    bool csv = false;                 // batch output as CSV rows
-    int jobs = 0;                     // batch configurations computed at once; 0: one per hardware thread
+    output_kind output = output_kind::text;
+    input_kind input = input_kind::fields;  // csv implies batch
+    bool log10 = false;               // CSV and JSON Lines add the decimal logarithms
+    bool strict = false;              // a number not read in full is an error, not a warning
+    int jobs = 0;                     // batch configurations computed at once; 0: one per usable CPU
     std::vector<const char*> fields;  // the positional arguments, extras included
     std::string error;                // what was wrong, for usage_error
 };

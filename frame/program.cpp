@@ -32,14 +32,12 @@ int usage_error(std::ostream& err, const program_spec& program, const std::strin
     return 2;
 }
 
-// The operands in lower case, then the class labels without their colons.
+// The fields' column names, then the class labels without their colons.
 std::string csv_header(const program_spec& program) {
     std::string row;
-    for (const char* c = program.operands; *c; ++c) {
-        if (*c == ' ')
-            row += ',';
-        else
-            row += *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+    for (int f = 0; f < program.field_count; ++f) {
+        if (f > 0) row += ',';
+        row += program.field_keys[f];
     }
     for (const char* label : class_labels) {
         row += ',';
@@ -66,13 +64,15 @@ struct batch_slot {
     std::string line;
     std::vector<const char*> fields;
     enum { skipped, printed, failed } outcome = skipped;
-    std::string text;  // the block or row; or the message
+    std::string text;                   // the block or row; or the message
+    std::vector<std::string> warnings;  // numbers not read in full
 };
 
 // What each thread runs on the lines it takes: it touches nothing but the
 // slot and its own `block`.
-void run_line(const program_spec& program, const command_line& options, batch_slot& slot,
-              std::ostringstream& block) {
+void run_line(const program_spec& program, const command_line& options, const class_rates* fixed,
+              batch_slot& slot, std::ostringstream& block) {
+    slot.warnings.clear();
     int given = split_batch_line(slot.line, program.field_count, slot.fields);
     if (given < 0) {
         slot.outcome = batch_slot::skipped;
@@ -83,10 +83,21 @@ void run_line(const program_spec& program, const command_line& options, batch_sl
         slot.text = missing_field_error(program, given, "field");
         return;
     }
-    model_result result;
-    if (!program.run(slot.fields.data(), result, slot.text)) return;
+    model_job job;
+    job.fields = slot.fields.data();
+    program.run(&job, 1, fixed);
+    if (!job.ok) {
+        slot.text = std::move(job.error);
+        return;
+    }
+    if (options.strict && !job.numbers.partial.empty()) {
+        slot.text = strict_message(job.numbers.partial.front());
+        return;
+    }
+    for (const partial_number& p : job.numbers.partial) slot.warnings.push_back(warning_message(p));
+    const model_result& result = job.result;
     class_rates printed = result_normaliser(result.rates, result.scale_factor);
-    if (options.csv) {
+    if (options.output == output_kind::csv) {
         append_csv_row(slot.text, slot.fields.data(), program.field_count, printed, options.digits);
     } else {
         block.str(std::string());
@@ -129,17 +140,24 @@ int run_batch(const program_spec& program, const command_line& options, std::ist
     int jobs = options.jobs > 0 ? options.jobs : std::min(hardware_threads(), max_jobs);
     std::vector<batch_slot> slots(32 * static_cast<std::size_t>(jobs));
     bool failed = false, ended = false;
-    if (options.csv) out << csv_header(program);
+    class_rates fixed;
+    if (program.fixed_rates) fixed = program.fixed_rates();
+    if (options.output == output_kind::csv) out << csv_header(program);
     for (unsigned long long number = 1; out && !ended;) {
         std::size_t count = read_chunk(in, out, slots, ended);
         std::atomic<std::size_t> next{0};
         auto work = [&] {
             std::ostringstream block;  // the report flushes every line; here only the loop flushes
-            for (std::size_t i; (i = next++) < count;) run_line(program, options, slots[i], block);
+            for (std::size_t i; (i = next++) < count;)
+                run_line(program, options, program.fixed_rates ? &fixed : nullptr, slots[i], block);
         };
         run_on_threads(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), count)), work);
         for (std::size_t i = 0; i < count && out; ++i, ++number) {
             const batch_slot& slot = slots[i];
+            if (!slot.warnings.empty()) {
+                out.flush();
+                for (const std::string& w : slot.warnings) err << program.name << ": line " << number << ": " << w << '\n';
+            }
             if (slot.outcome == batch_slot::printed) {
                 out << slot.text;
             } else if (slot.outcome == batch_slot::failed) {
@@ -171,9 +189,16 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
             break;
     }
     if (line.batch) return run_batch(program, line, in, out, err);
-    model_result result;
-    std::string error;
-    if (!program.run(line.fields.data(), result, error)) return usage_error(err, program, error);
+    model_job job;
+    job.fields = line.fields.data();
+    class_rates fixed;
+    if (program.fixed_rates) fixed = program.fixed_rates();
+    program.run(&job, 1, program.fixed_rates ? &fixed : nullptr);
+    if (!job.ok) return usage_error(err, program, job.error);
+    if (line.strict && !job.numbers.partial.empty())
+        return usage_error(err, program, strict_message(job.numbers.partial.front()));
+    for (const partial_number& p : job.numbers.partial) err << program.name << ": " << warning_message(p) << '\n';
+    const model_result& result = job.result;
     report_printer(out, program.banner, result_normaliser(result.rates, result.scale_factor), line.digits);
     return flushed(program, out, err) ? 0 : 1;
 }

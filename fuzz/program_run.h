@@ -108,13 +108,17 @@ inline void fuzz_program(const program_spec& program, const std::uint8_t* data, 
     if (usage != (line.action == command_line::usage_error) && !(usage && line.action == command_line::run))
         fail("usage error status", r.out, r.err);
     if (usage && !r.out.empty()) fail("usage error wrote standard output", r.out, r.err);
-    if ((r.status == 0) != r.err.empty()) fail("standard error", r.out, r.err);
+    // A run that succeeds writes at most warnings on standard error.
+    if (r.status != 0 && r.err.empty()) fail("no message", r.out, r.err);
+    if (r.status == 0)
+        for (const std::string& line : lines_of(r.err))
+            if (line.find(": warning: ") == std::string::npos) fail("standard error", r.out, r.err);
     if (!r.err.empty() && r.err.back() != '\n') fail("standard error line end", r.out, r.err);
     if (!r.out.empty() && r.out.back() != '\n') fail("standard output line end", r.out, r.err);
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
     if (line.action == command_line::version && r.out != version_text(program)) fail("version text", r.out, r.err);
     if (line.action == command_line::run && !usage) {
-        if (line.csv)
+        if (line.output == output_kind::csv)
             check_csv(r);
         else
             check_blocks(program, r);

@@ -1,17 +1,20 @@
 #include "secded_program.h"
 
-#include "kernel/number.h"
 #include "secded_model.h"
 
 namespace {
 
-bool run(const char* const* fields, eccfit::model_result& result, std::string&) {
-    result.scale_factor = eccfit::read_number(fields[0]);
-    result.rates = eccfit::secded_class_rates();
-    return true;
+// The model takes nothing from the fields: its rates come once per run.
+void run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates* fixed) {
+    for (std::size_t i = 0; i < count; ++i) {
+        jobs[i].result.scale_factor = jobs[i].numbers.number(jobs[i].fields[0]);
+        jobs[i].result.rates = *fixed;
+        jobs[i].ok = true;
+    }
 }
 
 const char* const field_names[] = {"scale factor"};
+const char* const field_keys[] = {"scale"};
 
 }  // namespace
 
@@ -22,7 +25,9 @@ const eccfit::program_spec eccfit::secded_program = {
     "rescaled to a total of 40.33 FIT and multiplied by SCALE.",
     "SCALE",
     field_names,
+    field_keys,
     1,
     "\nSCALE is read as C's atof reads it; arguments after it are ignored.\n",
     run,
+    eccfit::secded_class_rates,
 };

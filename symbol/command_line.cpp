@@ -2,27 +2,34 @@
 
 #include <cstring>
 
-#include "kernel/number.h"
+#include "frame/fields.h"
+#include "frame/quote.h"
 
 namespace eccfit {
 
-bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error) {
+bool read_symbol_command_line(const char* const* fields, field_reader& numbers, symbol_command_line& line,
+                              std::string& error) {
     // Rates come in pairs per mode; the store holds the transient ones first.
     for (int m = 0; m < transient_slots; ++m) {
-        line.fit_rates[m] = read_number(fields[2 + 2 * m]);
-        line.fit_rates[transient_slots + m] = read_number(fields[3 + 2 * m]);
+        line.fit_rates[m] = numbers.number(fields[2 + 2 * m]);
+        line.fit_rates[transient_slots + m] = numbers.number(fields[3 + 2 * m]);
     }
-    line.scale_factor = read_number(fields[0]);
+    line.scale_factor = numbers.number(fields[0]);
     const char* width = fields[1];
     if (std::strcmp(width, "x4") == 0) {
         line.device_count = real(36);
     } else if (std::strcmp(width, "x8") == 0) {
         line.device_count = real(18);
     } else {
-        error = std::string("unknown device width '") + width + "' (expected x4 or x8)";
+        error = "unknown device width " + quote(width) + " (expected x4 or x8)";
         return false;
     }
     return true;
+}
+
+bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error) {
+    field_reader numbers;
+    return read_symbol_command_line(fields, numbers, line, error);
 }
 
 }  // namespace eccfit

@@ -7,6 +7,10 @@
 #include "slots.h"
 
 namespace eccfit {
+struct field_reader;
+}
+
+namespace eccfit {
 
 constexpr int symbol_field_count = 14;
 
@@ -33,8 +37,16 @@ struct symbol_command_line {
     slot_table fit_rates;
 };
 
+// The fields' names as CSV and JSON Lines columns.
+inline constexpr const char* symbol_field_keys[symbol_field_count] = {
+    "scale", "width", "tr0", "pr0", "tr1", "pr1", "tr2", "pr2", "tr3", "pr3", "tr4", "pr4", "tr5", "pr5",
+};
+
 // Fields are the fourteen positional arguments. Only the device width can
-// be wrong: anything but "x4" or "x8" gives false and a message.
+// be wrong: anything but "x4" or "x8" gives false and a message. `numbers`
+// notes each number whose text is not read in full.
+bool read_symbol_command_line(const char* const* fields, field_reader& numbers, symbol_command_line& line,
+                              std::string& error);
 bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error);
 
 }  // namespace eccfit

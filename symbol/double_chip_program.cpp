@@ -17,7 +17,9 @@ const eccfit::program_spec eccfit::double_chip_program = {
     "rescaled to a total of 40.33 FIT and multiplied by SCALE.",
     eccfit::symbol_operands,
     eccfit::symbol_field_names,
+    eccfit::symbol_field_keys,
     eccfit::symbol_field_count,
     eccfit::symbol_details,
     eccfit::symbol_entry<model>,
+    nullptr,
 };

@@ -16,14 +16,17 @@ inline constexpr const char* symbol_details =
     "them; arguments after the fourteenth are ignored.\n";
 
 // The entry of a symbol-code program: the shared command line, then one
-// model on it.
+// model on it, configuration by configuration.
 template <class_rates (*model)(const symbol_command_line&)>
-bool symbol_entry(const char* const* fields, model_result& result, std::string& error) {
-    symbol_command_line line;
-    if (!read_symbol_command_line(fields, line, error)) return false;
-    result.scale_factor = line.scale_factor;
-    result.rates = model(line);
-    return true;
+void symbol_entry(model_job* jobs, std::size_t count, const class_rates*) {
+    for (std::size_t i = 0; i < count; ++i) {
+        model_job& job = jobs[i];
+        symbol_command_line line;
+        job.ok = read_symbol_command_line(job.fields, job.numbers, line, job.error);
+        if (!job.ok) continue;
+        job.result.scale_factor = line.scale_factor;
+        job.result.rates = model(line);
+    }
 }
 
 }  // namespace eccfit

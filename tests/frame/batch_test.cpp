@@ -49,16 +49,23 @@ TEST(batch, prints_what_one_run_per_line_prints) {
     for (const auto& c : configurations) {
         for (const std::vector<std::string>& digits :
              {std::vector<std::string>{}, {"--digits", "3"}, {"--digits=17"}, {"--digits", "40"}}) {
-            std::string input, expected;
+            std::string input, expected, warnings;
+            int number = 0;
             for (const std::string& line : c.lines) {
                 input += line + "\n";
                 run_output one = run(*c.program, with(digits, words(line)));
                 ASSERT_EQ(one.status, 0) << line;
                 expected += one.out;
+                // A warning names its line in a batch.
+                ++number;
+                std::string prefix = std::string(c.program->name) + ": ";
+                for (std::size_t at = 0; (at = one.err.find(prefix, at)) != std::string::npos; at += prefix.size())
+                    one.err.insert(at + prefix.size(), "line " + std::to_string(number) + ": ");
+                warnings += one.err;
             }
             run_output r = run_batch(*c.program, with(digits, {"--batch"}), input);
             EXPECT_EQ(r.status, 0) << c.program->name;
-            EXPECT_EQ(r.err, "") << c.program->name;
+            EXPECT_EQ(r.err, warnings) << c.program->name;
             EXPECT_EQ(r.out, expected) << c.program->name;
             // A last line without its newline is still a line.
             input.pop_back();
@@ -83,11 +90,11 @@ TEST(batch, bad_lines_are_reported_by_number_and_the_rest_go_on) {
          "eccfit_symbol_two: line 1: missing device width (field 2 of 14)\n"
          "eccfit_symbol_two: line 2: missing permanent FIT rate of mode 5 (field 14 of 14)\n"},
         {&one, "  #1 x2\n1 x4" + ones + "1#x\n1 x4" + ones + " # words after the fields are ignored\n",
-         run(one, words("1 x4" + ones + "1")).out + good, ""},
+         run(one, words("1 x4" + ones + "1")).out + good, "eccfit_symbol_one: line 2: warning: '11#x' read as 11\n"},
     };
     for (const auto& c : cases) {
         run_output r = run_batch(*c.program, {"--batch"}, c.input);
-        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.input;
+        EXPECT_EQ(r.status, c.err.find(": warning: ") != std::string::npos || c.err.empty() ? 0 : 1) << c.input;
         EXPECT_EQ(r.out, c.out) << c.input;
         EXPECT_EQ(r.err, c.err) << c.input;
     }

@@ -10,19 +10,24 @@ using eccfit::testing::run;
 
 namespace {
 
-bool toy_run(const char* const* fields, eccfit::model_result& result, std::string& error) {
-    if (std::string(fields[1]) == "bad") {
-        error = "bad second field";
-        return false;
+void toy_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates*) {
+    for (std::size_t i = 0; i < count; ++i) {
+        eccfit::model_job& job = jobs[i];
+        if (std::string(job.fields[1]) == "bad") {
+            job.error = "bad second field";
+            continue;
+        }
+        job.result.scale_factor = job.numbers.number(job.fields[0]);
+        for (int c = 0; c < eccfit::class_count; ++c) job.result.rates[c] = eccfit::real(c + 1);
+        job.ok = true;
     }
-    result.scale_factor = eccfit::read_number(fields[0]);
-    for (int c = 0; c < eccfit::class_count; ++c) result.rates[c] = eccfit::real(c + 1);
-    return true;
 }
 
 const char* const toy_fields[] = {"scale factor", "second field"};
+const char* const toy_keys[] = {"scale", "second"};
 
-const eccfit::program_spec toy = {"toy", "TOY", "A toy.", "SCALE SECOND", toy_fields, 2, "Details.\n", toy_run};
+const eccfit::program_spec toy = {"toy",     "TOY",       "A toy.", "SCALE SECOND", toy_fields, toy_keys, 2,
+                                  "Details.\n", toy_run, nullptr};
 
 TEST(command_line, help_and_version_go_to_standard_output) {
     for (const char* option : {"--help", "--version"}) {

@@ -1,0 +1,29 @@
+#pragma once
+// Reading the numbers of one configuration: as atof reads them, noting each
+// text that is not read in full ("1,5" read as 1), since a decimal comma
+// would otherwise turn into a plainly wrong study unseen.
+
+#include <string>
+#include <vector>
+
+#include "kernel/real.h"
+
+namespace eccfit {
+
+struct partial_number {
+    std::string text;     // quoted for a message
+    std::string read_as;  // the value it gave, in the fewest digits that read back
+};
+
+struct field_reader {
+    std::vector<partial_number> partial;
+
+    real number(const char* text);
+};
+
+// "warning: '1,5' read as 1": the run goes on.
+std::string warning_message(const partial_number& p);
+// "invalid number '1,5' (read as 1)": with --strict the configuration fails.
+std::string strict_message(const partial_number& p);
+
+}  // namespace eccfit
