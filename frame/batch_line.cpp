@@ -8,6 +8,16 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+std::size_t control_character(std::string_view line) {
+    std::size_t n = line.size();
+    if (n > 0 && line[n - 1] == '\r') --n;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return i;
+    }
+    return std::string_view::npos;
+}
+
 int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields) {
     fields.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();

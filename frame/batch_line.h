@@ -2,10 +2,18 @@
 // One line of batch input: the fields of a command line, separated by
 // blanks (spaces and tabs).
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eccfit {
+
+// Where the line holds a control character other than a tab (a CR that
+// ends it belongs to the line end), or npos. Such a line is no
+// configuration: a NUL would cut a field short unseen, and CR-only line
+// ends would run a whole file together.
+std::size_t control_character(std::string_view line);
 
 // Splits `line` in place: each field ends in a NUL inside the string, and
 // `fields` gets pointers to the first `wanted` of them (extras are ignored,

@@ -47,16 +47,19 @@ struct program_spec {
     class_rates (*fixed_rates)();
 };
 
+class byte_source;
+class byte_sink;
+
 // The whole program: command line, then the model, normaliser and report
 // once, or once per configuration line of `in` with --batch. Returns the
-// exit status: 0; 1 when a batch line failed or the output could not be
-// written; 2 for a usage error.
+// exit status: 0; 1 when a batch line failed, the input could not be read,
+// memory ran out or the output could not be written; 2 for a usage error.
+int program_main(const program_spec& program, int argc, const char* const* argv, byte_source& in, byte_sink& out,
+                 byte_sink& err);
+// The same over streams, as tests run it.
 int program_main(const program_spec& program, int argc, const char* const* argv, std::istream& in,
                  std::ostream& out, std::ostream& err);
-// The same, with --batch reading standard input.
-int program_main(const program_spec& program, int argc, const char* const* argv, std::ostream& out,
-                 std::ostream& err);
-// The process: the standard streams, unsynchronised from C's stdio.
+// The process: standard input, output and error, read and written directly.
 int program_main(const program_spec& program, int argc, const char* const* argv);
 
 }  // namespace eccfit

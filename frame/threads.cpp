@@ -1,24 +1,57 @@
 #include "frame/threads.h"
 
+#include <sched.h>
+
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace eccfit {
 
-void run_on_threads(int threads, const std::function<void()>& work) {
-    std::vector<std::thread> helpers;
-    if (threads > 1) helpers.reserve(static_cast<std::size_t>(threads - 1));
+worker_pool::worker_pool(int threads) {
+    threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
     try {
-        while (static_cast<int>(helpers.size()) + 1 < threads) helpers.emplace_back(work);
+        while (size() < threads) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
-        // Out of threads: those started and this one share the work.
+        // Out of threads: those started share the work.
     }
-    work();
-    for (std::thread& t : helpers) t.join();
 }
 
-int hardware_threads() {
+worker_pool::~worker_pool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void worker_pool::submit(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+}
+
+void worker_pool::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+int usable_cpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
     unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }

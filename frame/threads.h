@@ -1,17 +1,40 @@
 #pragma once
-// Work shared among threads for the length of one call.
+// The threads of a batch run: started once, fed tasks until the run ends.
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace eccfit {
 
-// Runs `work` on `threads` threads at once, the calling thread among them,
-// and returns when every run has returned. Where the system cannot start
-// as many threads, fewer run it: the work must hand itself out, so that
-// any number of runs finishes it.
-void run_on_threads(int threads, const std::function<void()>& work);
+class worker_pool {
+public:
+    // Starts up to `threads` workers; where the system refuses more, the
+    // pool runs with those it has (possibly none: see size()).
+    explicit worker_pool(int threads);
+    ~worker_pool();
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
 
-// The machine's hardware threads, at least one.
-int hardware_threads();
+    int size() const { return static_cast<int>(threads_.size()); }
+    // Queues a task; some worker runs it. Tasks must not throw.
+    void submit(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// The CPUs this process may run on (its affinity mask, as nproc counts
+// them), at least one.
+int usable_cpus();
 
 }  // namespace eccfit

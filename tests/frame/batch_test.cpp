@@ -186,16 +186,14 @@ TEST(csv, odd_fields_are_quoted) {
     }
     // Through the program: the odd field is echoed quoted and read as atof
     // reads it.
-    run_output r = run_batch(eccfit::secded_program, {"--batch", "--csv"}, "2,5\n\"3\"\n1\r5\n");
+    run_output r = run_batch(eccfit::secded_program, {"--batch", "--csv"}, "2,5\n\"3\"\n");
     std::istringstream rows(r.out);
-    std::string header, first, second, third;
+    std::string header, first, second;
     std::getline(rows, header);
     std::getline(rows, first);
     std::getline(rows, second);
-    std::getline(rows, third);
     EXPECT_EQ(first.substr(0, 14), "\"2,5\",34.3056,");
     EXPECT_EQ(second.substr(0, 10), "\"\"\"3\"\"\",0,");
-    EXPECT_EQ(third.substr(0, 14), "\"1\r5\",17.1528,");
 }
 
 // Input that arrives a line at a time, as from a program that waits for each

@@ -18,8 +18,9 @@ struct run_output {
 inline run_output run(const program_spec& program, const std::vector<std::string>& args) {
     std::vector<const char*> argv{program.name};
     for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream in;
     std::ostringstream out, err;
-    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), out, err);
+    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {status, out.str(), err.str()};
 }
 

@@ -1,0 +1,305 @@
+#include "frame/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "frame/batch_line.h"
+#include "frame/line_reader.h"
+#include "frame/normaliser.h"
+#include "frame/quote.h"
+#include "frame/render.h"
+#include "frame/threads.h"
+
+namespace eccfit {
+
+namespace {
+
+// One line of a batch: its text, then what it prints or why it cannot run.
+struct batch_slot {
+    unsigned long long number = 0;  // its line number
+    std::string line;
+    bool too_long = false;
+    std::vector<const char*> fields;
+    enum { skipped, printed, failed, out_of_memory } outcome = skipped;
+    std::string text;                   // the block or row; or the message
+    std::vector<std::string> warnings;  // numbers not read in full
+
+    // A slot that held a long line gives its memory back.
+    void release() {
+        constexpr std::size_t keep = std::size_t{1} << 16;
+        if (line.capacity() > keep) std::string().swap(line);
+        if (text.capacity() > keep) std::string().swap(text);
+    }
+};
+
+// Consecutive lines go to a model together, so that it may compute them
+// side by side.
+constexpr std::size_t group_size = 8;
+
+struct run_context {
+    const program_spec& program;
+    const command_line& options;
+    const class_rates* fixed;
+};
+
+// Whether the slot's line holds a configuration that can run; if not, its
+// outcome says why.
+bool prepare(const run_context& run, batch_slot& slot) {
+    slot.warnings.clear();
+    slot.outcome = batch_slot::failed;
+    if (slot.too_long) {
+        slot.text = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+        return false;
+    }
+    std::size_t control = control_character(slot.line);
+    if (control != std::string::npos) {
+        slot.text = "control character " + quote(std::string_view(&slot.line[control], 1)) + " at byte " +
+                    std::to_string(control + 1);
+        return false;
+    }
+    int given = split_batch_line(slot.line, run.program.field_count, slot.fields);
+    if (given < 0) {
+        slot.outcome = batch_slot::skipped;
+        return false;
+    }
+    if (given < run.program.field_count) {
+        slot.text = missing_field_error(run.program, given, "field");
+        return false;
+    }
+    return true;
+}
+
+void finish(const run_context& run, batch_slot& slot, model_job& job) {
+    if (!job.ok) {
+        slot.text = std::move(job.error);
+        return;
+    }
+    if (run.options.strict && !job.numbers.partial.empty()) {
+        slot.text = strict_message(job.numbers.partial.front());
+        return;
+    }
+    for (const partial_number& p : job.numbers.partial) slot.warnings.push_back(warning_message(p));
+    class_rates printed = result_normaliser(job.result.rates, job.result.scale_factor);
+    render_record(slot.text, run.program, run.options, slot.fields.data(), printed);
+    slot.outcome = batch_slot::printed;
+}
+
+// Computes slots [first, first + count): what a worker runs, touching only
+// those slots.
+void run_group(const run_context& run, batch_slot* slots, std::size_t count) noexcept {
+    try {
+        model_job jobs[group_size];
+        batch_slot* owner[group_size];
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!prepare(run, slots[i])) continue;
+            jobs[n].fields = slots[i].fields.data();
+            owner[n++] = &slots[i];
+        }
+        if (n > 0) run.program.run(jobs, n, run.fixed);
+        for (std::size_t k = 0; k < n; ++k) finish(run, *owner[k], jobs[k]);
+    } catch (const std::bad_alloc&) {
+        for (std::size_t i = 0; i < count; ++i) slots[i].outcome = batch_slot::out_of_memory;
+    }
+}
+
+// A run of lines read together, computed in groups, then printed in order.
+struct chunk {
+    std::vector<batch_slot> slots;
+    std::size_t count = 0;
+    std::atomic<std::size_t> pending{0};  // groups still being computed
+};
+
+void write_error(byte_sink& err, const program_spec& program, const std::string& text) {
+    std::string line = std::string(program.name) + ": " + text + "\n";
+    err.write(line.data(), line.size());
+}
+
+class pipeline {
+public:
+    pipeline(const run_context& run, int jobs, byte_source& in, output_buffer& out, byte_sink& err)
+        : run_(run), lines_(in), out_(out), err_(err), pool_(jobs > 1 ? jobs : 0) {
+        // With one job, or no thread to be had, the reading thread computes.
+        bool threaded = pool_.size() > 0;
+        std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
+        chunk_lines_ = std::min<std::size_t>(lines, 8192);
+        // Lines in flight are bounded in count and, through the chunk
+        // budget, in bytes: about jobs times the line bound in all.
+        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
+        int chunks = threaded ? 3 : 1;
+        for (int i = 0; i < chunks; ++i) {
+            free_.push_back(std::make_unique<chunk>());
+            free_.back()->slots.resize(chunk_lines_);
+        }
+    }
+
+    int run();
+
+private:
+    bool read_chunk(chunk& c);
+    void compute(chunk& c);
+    void wait_for(chunk& c);
+    // false when the run must stop (memory, output).
+    bool print(chunk& c);
+
+    const run_context& run_;
+    line_reader lines_;
+    output_buffer& out_;
+    byte_sink& err_;
+    std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
+    std::vector<std::unique_ptr<chunk>> free_;
+    std::deque<std::unique_ptr<chunk>> flight_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    unsigned long long number_ = 0;
+    bool ended_ = false, read_failed_ = false, failed_ = false, out_of_memory_ = false;
+    // Last, so that it goes first: its workers finish every task, which
+    // touch the chunks and the lock above, before those go.
+    worker_pool pool_;
+};
+
+// Reads lines into c, at least one unless the input has ended. A read that
+// may wait comes only after the lines read so far have printed: it ends the
+// chunk. So a program that feeds one line at a time gets each answer before
+// it sends the next, and a file or a full pipe costs one flush per buffer.
+bool pipeline::read_chunk(chunk& c) {
+    c.count = 0;
+    std::size_t bytes = 0;
+    while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
+        if (c.count > 0 && lines_.may_wait()) break;
+        batch_slot& slot = c.slots[c.count];
+        line_reader::status s = lines_.next(slot.line);
+        if (s == line_reader::end || s == line_reader::failed) {
+            ended_ = true;
+            read_failed_ = s == line_reader::failed;
+            break;
+        }
+        slot.too_long = s == line_reader::too_long;
+        slot.number = ++number_;
+        bytes += slot.line.size();
+        ++c.count;
+    }
+    return c.count > 0;
+}
+
+void pipeline::compute(chunk& c) {
+    std::size_t groups = (c.count + group_size - 1) / group_size;
+    if (pool_.size() == 0) {
+        for (std::size_t g = 0; g < groups; ++g)
+            run_group(run_, &c.slots[g * group_size], std::min(group_size, c.count - g * group_size));
+        c.pending = 0;
+        return;
+    }
+    c.pending = groups;
+    for (std::size_t g = 0; g < groups; ++g) {
+        batch_slot* first = &c.slots[g * group_size];
+        std::size_t n = std::min(group_size, c.count - g * group_size);
+        pool_.submit([this, &c, first, n] {
+            run_group(run_, first, n);
+            if (--c.pending == 0) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.notify_all();
+            }
+        });
+    }
+}
+
+void pipeline::wait_for(chunk& c) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&c] { return c.pending == 0; });
+}
+
+bool pipeline::print(chunk& c) {
+    for (std::size_t i = 0; i < c.count; ++i) {
+        batch_slot& slot = c.slots[i];
+        if (slot.outcome == batch_slot::out_of_memory) {
+            out_of_memory_ = true;
+            return false;
+        }
+        if (!slot.warnings.empty() || slot.outcome == batch_slot::failed) {
+            // Messages stand after the output of the lines before them.
+            if (!out_.flush()) return false;
+            std::string where = "line " + std::to_string(slot.number) + ": ";
+            for (const std::string& w : slot.warnings) write_error(err_, run_.program, where + w);
+            if (slot.outcome == batch_slot::failed) {
+                write_error(err_, run_.program, where + slot.text);
+                failed_ = true;
+            }
+        }
+        if (slot.outcome == batch_slot::printed) out_.append(slot.text);
+        slot.release();
+        if (out_.failed()) return false;
+    }
+    return true;
+}
+
+int pipeline::run() {
+    bool stop = false;
+    while (!stop) {
+        if (!flight_.empty() && (flight_.front()->pending == 0 || ended_ || free_.empty() || lines_.may_wait())) {
+            // Answer what is in flight before the input could make us wait.
+            std::unique_ptr<chunk> c = std::move(flight_.front());
+            flight_.pop_front();
+            wait_for(*c);
+            stop = !print(*c);
+            free_.push_back(std::move(c));
+            continue;
+        }
+        if (ended_) break;
+        if (lines_.may_wait() && !out_.flush()) break;
+        std::unique_ptr<chunk> c = std::move(free_.back());
+        free_.pop_back();
+        if (!read_chunk(*c)) {
+            free_.push_back(std::move(c));
+            continue;
+        }
+        compute(*c);
+        flight_.push_back(std::move(c));
+    }
+    // Chunks still computing finish before their slots go away.
+    for (auto& c : flight_) wait_for(*c);
+    if (out_of_memory_) {
+        out_.flush();
+        write_error(err_, run_.program, "out of memory");
+        return 1;
+    }
+    if (!out_.flush()) {
+        write_error(err_, run_.program, "cannot write to standard output");
+        return 1;
+    }
+    if (read_failed_ && !stop) {
+        write_error(err_, run_.program, std::string("cannot read standard input: ") + std::strerror(lines_.error()));
+        return 1;
+    }
+    return failed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int run_batch(const program_spec& program, const command_line& options, byte_source& in, output_buffer& out,
+              byte_sink& err) {
+    try {
+        int jobs = options.jobs > 0 ? options.jobs : std::min(usable_cpus(), max_jobs);
+        class_rates fixed;
+        if (program.fixed_rates) fixed = program.fixed_rates();
+        run_context run{program, options, program.fixed_rates ? &fixed : nullptr};
+        render_header(out, program, options);
+        pipeline p(run, jobs, in, out, err);
+        return p.run();
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        write_error(err, program, "out of memory");
+        return 1;
+    }
+}
+
+}  // namespace eccfit

@@ -1,0 +1,17 @@
+#pragma once
+// Batch mode: configurations from standard input, one a line, read,
+// computed and printed in a pipeline; the output is the same bytes, in the
+// same order, for any number of jobs.
+
+#include "frame/cli.h"
+#include "frame/io.h"
+#include "frame/program.h"
+
+namespace eccfit {
+
+// Returns the exit status: 0, or 1 when a line failed, the input could not
+// be read, memory ran out or the output could not be written.
+int run_batch(const program_spec& program, const command_line& options, byte_source& in, output_buffer& out,
+              byte_sink& err);
+
+}  // namespace eccfit

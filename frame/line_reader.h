@@ -1,0 +1,42 @@
+#pragma once
+// Batch input, a line at a time, with a bound on the length of a line: a
+// longer one is passed over without being held, so that memory stays
+// bounded whatever arrives.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "frame/io.h"
+
+namespace eccfit {
+
+// The longest batch line, without its LF: far beyond any configuration,
+// small enough that a few per thread cost little.
+constexpr std::size_t max_line_bytes = std::size_t{1} << 20;
+
+class line_reader {
+public:
+    enum status { line, too_long, end, failed };
+
+    explicit line_reader(byte_source& in, std::size_t max_line = max_line_bytes) : in_(in), max_(max_line) {}
+
+    // The next line, without its LF, into text. too_long: a line longer
+    // than the bound, skipped; failed: a read error (errno in error()),
+    // with the partial line dropped.
+    status next(std::string& text);
+    // Whether the next call could wait for input.
+    bool may_wait() { return pos_ == end_ && !ended_ && in_.may_wait(); }
+    int error() const { return in_.error; }
+
+private:
+    bool refill();
+
+    byte_source& in_;
+    std::size_t max_;
+    std::vector<char> buf_ = std::vector<char>(std::size_t{1} << 16);
+    std::size_t pos_ = 0, end_ = 0;
+    bool ended_ = false, read_failed_ = false;
+};
+
+}  // namespace eccfit
