@@ -93,22 +93,35 @@ void finish(const run_context& run, batch_slot& slot, model_job& job) {
     slot.outcome = batch_slot::printed;
 }
 
-// Computes slots [first, first + count): what a worker runs, touching only
-// those slots.
+// Runs the slots' configurations through the model together.
+void run_together(const run_context& run, batch_slot* slots, std::size_t count) {
+    model_job jobs[group_size];
+    batch_slot* owner[group_size];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!prepare(run, slots[i])) continue;
+        jobs[n].fields = slots[i].fields.data();
+        owner[n++] = &slots[i];
+    }
+    if (n > 0) run.program.run(jobs, n, run.fixed);
+    for (std::size_t k = 0; k < n; ++k) finish(run, *owner[k], jobs[k]);
+}
+
+// Computes a group of consecutive slots: what a worker runs, touching only
+// those slots. When memory runs out, the slots are tried one by one, so
+// that every line before the one that failed still prints.
 void run_group(const run_context& run, batch_slot* slots, std::size_t count) noexcept {
     try {
-        model_job jobs[group_size];
-        batch_slot* owner[group_size];
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!prepare(run, slots[i])) continue;
-            jobs[n].fields = slots[i].fields.data();
-            owner[n++] = &slots[i];
-        }
-        if (n > 0) run.program.run(jobs, n, run.fixed);
-        for (std::size_t k = 0; k < n; ++k) finish(run, *owner[k], jobs[k]);
+        run_together(run, slots, count);
+        return;
     } catch (const std::bad_alloc&) {
-        for (std::size_t i = 0; i < count; ++i) slots[i].outcome = batch_slot::out_of_memory;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            run_together(run, &slots[i], 1);
+        } catch (const std::bad_alloc&) {
+            slots[i].outcome = batch_slot::out_of_memory;
+        }
     }
 }
 

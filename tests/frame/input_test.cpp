@@ -1,0 +1,170 @@
+// Batch input that goes wrong: failed reads, lines past the bound, control
+// characters and exhausted memory each end as a message and a failure,
+// never as a silent success.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <sstream>
+
+#include "frame/io.h"
+#include "frame/line_reader.h"
+#include "frame/program.h"
+#include "secded/secded_program.h"
+#include "tests/support/run_program.h"
+
+using eccfit::program_spec;
+using eccfit::testing::run;
+using eccfit::testing::run_output;
+
+namespace {
+
+// Input that gives its text, then fails with `error` instead of ending.
+class failing_source : public eccfit::byte_source {
+public:
+    failing_source(std::string text, int error_number) : text_(std::move(text)), errno_(error_number) {}
+    long read(char* buf, std::size_t n) override {
+        if (at_ == text_.size()) {
+            error = errno_;
+            return -1;
+        }
+        n = std::min(n, text_.size() - at_);
+        std::memcpy(buf, text_.data() + at_, n);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+    bool may_wait() override { return false; }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+    int errno_;
+};
+
+class string_sink : public eccfit::byte_sink {
+public:
+    std::string text;
+    bool write(const char* data, std::size_t n) override {
+        text.append(data, n);
+        return true;
+    }
+};
+
+run_output run_source(const program_spec& program, std::vector<std::string> args, eccfit::byte_source& in) {
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    string_sink out, err;
+    int status = eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
+    return {status, out.text, err.text};
+}
+
+std::string block_of_one() { return run(eccfit::secded_program, {"1"}).out; }
+
+TEST(input, a_failed_read_is_a_failure_after_the_lines_before_it) {
+    const std::string one_block = block_of_one();
+    for (const char* jobs : {"1", "3"}) {
+        failing_source in("1\n1\n", EIO);
+        run_output r = run_source(eccfit::secded_program, {"--batch", "--jobs", jobs}, in);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, one_block + one_block);
+        EXPECT_EQ(r.err, "eccfit_bitwise: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
+    }
+    // A line cut short by the failure is not computed.
+    failing_source in("1\n2", EISDIR);
+    run_output r = run_source(eccfit::secded_program, {"--batch", "--csv"}, in);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, run(eccfit::secded_program, {"--batch", "--csv"}, "1\n").out);
+}
+
+TEST(input, lines_past_the_bound_are_reported_and_passed_over) {
+    const std::string one_block = block_of_one();
+    std::string longest(eccfit::max_line_bytes, ' ');
+    longest[0] = '#';  // a comment exactly at the bound is still a line
+    std::string too_long(eccfit::max_line_bytes + 1, '1');
+    for (const char* jobs : {"1", "4"}) {
+        run_output r =
+            run(eccfit::secded_program, {"--batch", "--jobs", jobs}, "1\n" + longest + "\n" + too_long + "\n1\n" + too_long);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, one_block + one_block);
+        EXPECT_EQ(r.err,
+                  "eccfit_bitwise: line 3: line longer than 1048576 bytes\n"
+                  "eccfit_bitwise: line 5: line longer than 1048576 bytes\n");
+    }
+}
+
+TEST(input, the_line_reader_holds_no_more_than_the_bound) {
+    std::istringstream text(std::string(5 * eccfit::max_line_bytes, 'x') + "\nnext\n");
+    eccfit::stream_source source(text);
+    eccfit::line_reader lines(source);
+    std::string line;
+    EXPECT_EQ(lines.next(line), eccfit::line_reader::too_long);
+    EXPECT_LE(line.capacity(), eccfit::max_line_bytes);
+    EXPECT_EQ(lines.next(line), eccfit::line_reader::line);
+    EXPECT_EQ(line, "next");
+    EXPECT_EQ(lines.next(line), eccfit::line_reader::end);
+}
+
+TEST(input, control_characters_fail_their_line) {
+    const std::string one_block = block_of_one();
+    struct {
+        std::string line;
+        const char* message;  // empty: the line runs
+    } cases[] = {
+        {std::string("1\0", 2), "control character '\\000' at byte 2"},
+        {std::string("\0", 1), "control character '\\000' at byte 1"},
+        {"\f", "control character '\\f' at byte 1"},
+        {"\v", "control character '\\v' at byte 1"},
+        {"1\x1b]0;x\a", "control character '\\033' at byte 2"},
+        {"1\x7f", "control character '\\177' at byte 2"},
+        {"1\r2\r3\r", "control character '\\r' at byte 2"},  // CR-only line ends
+        {"# note\x01", "control character '\\001' at byte 7"},
+        {"\t1\t", ""},
+        {"1\r", ""},
+    };
+    for (const auto& c : cases) {
+        bool fails = *c.message != '\0';
+        run_output r = run(eccfit::secded_program, {"--batch"}, c.line + "\n1\n");
+        EXPECT_EQ(r.err, fails ? std::string("eccfit_bitwise: line 1: ") + c.message + "\n" : "") << c.message;
+        EXPECT_EQ(r.status, fails ? 1 : 0) << c.message;
+        EXPECT_EQ(r.out, fails ? one_block : one_block + one_block) << c.message;
+        // The same as a last line without its LF.
+        r = run(eccfit::secded_program, {"--batch"}, "1\n" + c.line);
+        EXPECT_EQ(r.err, fails ? std::string("eccfit_bitwise: line 2: ") + c.message + "\n" : "") << c.message;
+        EXPECT_EQ(r.out, fails ? one_block : one_block + one_block) << c.message;
+    }
+}
+
+// A model that runs out of memory on a scale factor of 13.
+void hungry_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates*) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::string(jobs[i].fields[0]) == "13") throw std::bad_alloc();
+        jobs[i].result.scale_factor = jobs[i].numbers.number(jobs[i].fields[0]);
+        for (int c = 0; c < eccfit::class_count; ++c) jobs[i].result.rates[c] = eccfit::real(c + 1);
+        jobs[i].ok = true;
+    }
+}
+
+const char* const hungry_fields[] = {"scale factor"};
+const char* const hungry_keys[] = {"scale"};
+const program_spec hungry = {"hungry", "HUNGRY", "", "SCALE", hungry_fields, hungry_keys, 1, "", hungry_run, nullptr};
+
+TEST(input, exhausted_memory_ends_the_run_after_the_lines_before_it) {
+    std::string input;
+    for (int i = 1; i <= 200; ++i) input += std::to_string(i) + "\n";
+    std::string before;
+    for (int i = 1; i <= 12; ++i) before += run(hungry, {std::to_string(i)}).out;
+    for (const char* jobs : {"1", "2", "8"}) {
+        run_output r = run(hungry, {"--batch", "--jobs", jobs}, input);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_EQ(r.out, before) << jobs;
+        EXPECT_EQ(r.err, "hungry: out of memory\n") << jobs;
+    }
+    run_output once = run(hungry, {"13"});
+    EXPECT_EQ(once.status, 1);
+    EXPECT_EQ(once.out, "");
+    EXPECT_EQ(once.err, "hungry: out of memory\n");
+}
+
+}  // namespace
