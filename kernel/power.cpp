@@ -579,6 +579,6 @@ real power_of_ten(int e) noexcept {
     return power_whole(false, uint64_t{5} << 50, -49, n, 0, e < 0, double_grid);
 }
 
-real fit_unit() noexcept { return power_of_ten(-9); }
+real fit_unit() noexcept { return power_of_ten(fit_unit_exponent); }
 
 }  // namespace eccfit
