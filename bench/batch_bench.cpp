@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "long_double_models.h"
+#include "tests/oracle/long_double_models.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
@@ -79,7 +79,7 @@ void long_double_bitwise(benchmark::State& state) {
     x87_precision_53 pc;
     const std::size_t count = secded_lines().size();
     for (auto _ : state)
-        for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(eccfit::bench::ld_secded_pass());
+        for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(eccfit::oracle::secded_pass());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 BENCHMARK(long_double_bitwise)->Name("long_double/bitwise");
@@ -104,7 +104,7 @@ std::vector<ld_configuration> ld_configurations() {
     return all;
 }
 
-template <eccfit::bench::ld_rates (*pass)(long double, const long double (&)[12])>
+template <eccfit::oracle::ld_rates (*pass)(long double, const long double (&)[12])>
 void long_double_symbol(benchmark::State& state) {
     x87_precision_53 pc;
     std::vector<ld_configuration> all = ld_configurations();
@@ -115,8 +115,8 @@ void long_double_symbol(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
 }
-BENCHMARK_TEMPLATE(long_double_symbol, eccfit::bench::ld_single_chip_pass)->Name("long_double/symbol_one");
-BENCHMARK_TEMPLATE(long_double_symbol, eccfit::bench::ld_double_chip_pass)->Name("long_double/symbol_two");
+BENCHMARK_TEMPLATE(long_double_symbol, eccfit::oracle::single_chip_pass)->Name("long_double/symbol_one");
+BENCHMARK_TEMPLATE(long_double_symbol, eccfit::oracle::double_chip_pass)->Name("long_double/symbol_two");
 #endif
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "long_double_models.h"
+#include "tests/oracle/long_double_models.h"
 #include "secded/secded_model.h"
 #include "symbol/double_chip_model.h"
 #include "symbol/single_chip_model.h"
@@ -58,7 +58,7 @@ using eccfit::testing::x87_precision_53;
 
 void secded_long_double(benchmark::State& state) {
     x87_precision_53 pc;
-    for (auto _ : state) benchmark::DoNotOptimize(eccfit::bench::ld_secded_pass());
+    for (auto _ : state) benchmark::DoNotOptimize(eccfit::oracle::secded_pass());
 }
 BENCHMARK(secded_long_double);
 
@@ -69,7 +69,7 @@ void single_chip_long_double(benchmark::State& state) {
     for (int s = 0; s < 12; ++s) r[s] = rates[s];
     for (auto _ : state) {
         benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(eccfit::bench::ld_single_chip_pass(36, r));
+        benchmark::DoNotOptimize(eccfit::oracle::single_chip_pass(36, r));
     }
 }
 BENCHMARK_TEMPLATE(single_chip_long_double, tenths);
@@ -82,7 +82,7 @@ void double_chip_long_double(benchmark::State& state) {
     for (int s = 0; s < 12; ++s) r[s] = rates[s];
     for (auto _ : state) {
         benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(eccfit::bench::ld_double_chip_pass(36, r));
+        benchmark::DoNotOptimize(eccfit::oracle::double_chip_pass(36, r));
     }
 }
 BENCHMARK_TEMPLATE(double_chip_long_double, tenths);

@@ -22,6 +22,8 @@ public:
     int bit_length() const noexcept;
     // Whether any of the lowest n bits is set.
     bool low_bits(int n) const noexcept;
+    // The 64 bits from bit 64 * i up: limb i, zero beyond the top.
+    std::uint64_t word(std::size_t i) const noexcept { return i < limbs_.size() ? limbs_[i] : 0; }
 
     bigint& operator+=(const bigint& b);
     bigint& operator-=(const bigint& b);  // requires b <= *this

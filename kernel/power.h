@@ -27,7 +27,8 @@ real pow(real x, double y) noexcept;
 // the double's gradual underflow), widened.
 real power_of_ten(int e) noexcept;
 
-// The FIT unit, 10^-9 as the double nearest it.
+// The FIT unit, 10^-9 as the double nearest it: failures per 10^9 hours.
+constexpr int fit_unit_exponent = -9;
 real fit_unit() noexcept;
 
 }  // namespace eccfit

@@ -22,16 +22,13 @@ using detail::bits_of;
 using detail::double_of;
 using detail::pow2;
 using detail::real_access;
+using detail::signed_zero;
 
 namespace {
 
 constexpr int min_normal_binade = -16382;
 constexpr int max_binade = 16383;
 constexpr int underflow_shift = 15360;  // 2^-16434 * 2^15360 = 2^-1074
-
-real signed_zero(bool negative) noexcept {
-    return real_access::from_raw(negative ? -0.0 : 0.0, real_access::zero_block);
-}
 
 int floor_div(int a, int b) noexcept {
     int q = a / b;

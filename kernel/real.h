@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "binary64.h"
+
 namespace eccfit {
 
 class real;

@@ -17,4 +17,9 @@ struct real_access {
     static real from_raw(double d, int k) noexcept { return real(d, k); }
 };
 
+// The zero of either sign, as every operation returns it.
+inline real signed_zero(bool negative) noexcept {
+    return real_access::from_raw(negative ? -0.0 : 0.0, real_access::zero_block);
+}
+
 }  // namespace eccfit::detail

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit ARM, runs the test suite under qemu-user (tests
-# whose oracle is the x87 unit skip themselves there), then runs every
+# whose oracle is the x87 unit skip themselves there; the checked-in
+# outputs of tests/cross/cases.txt are compared there too), then runs every
 # command line of tests/cross/cases.txt on the ARM build and on a native
 # build and compares standard output, standard error and exit status byte
 # for byte.

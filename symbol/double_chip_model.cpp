@@ -1,25 +1,16 @@
 #include "double_chip_model.h"
 
-#include "ce_shares.h"
 #include "fault_blocks.h"
+#include "fault_data.h"
 #include "kernel/power.h"
 
 namespace eccfit {
-
-namespace {
-
-// Exact powers of two; both slots of a mode weigh the same.
-constexpr double overlap_numerators[slot_count] = {4, 4, 1, 1, 1, 1, 4, 4, 1, 1, 1, 1};
-constexpr double overlap_divisors[slot_count] = {134217728, 33554432, 2048, 16384, 8, 1,
-                                                 134217728, 33554432, 2048, 16384, 8, 1};
-
-}  // namespace
 
 double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept {
     double_chip_inputs in;
     in.device_count = line.device_count;
     in.fit_rates = line.fit_rates;
-    in.overlap_factors = quotients(overlap_numerators, overlap_divisors);
+    in.overlap_factors = quotients(double_chip_overlap.numerators, double_chip_overlap.divisors);
     in.ce_share_transient = real(ce_share_transient);
     in.ce_share_permanent = real(ce_share_permanent);
     // Each step rounds twice: the sum to 53 bits, then the store to single.

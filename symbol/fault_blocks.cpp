@@ -1,11 +1,12 @@
 #include "fault_blocks.h"
 
+#include "fault_data.h"
 #include "kernel/binomial.h"
 #include "kernel/power.h"
 
 namespace eccfit {
 
-real probability_unit() noexcept { return power_of_ten(-6); }
+real probability_unit() noexcept { return power_of_ten(probability_unit_exponent); }
 
 namespace {
 

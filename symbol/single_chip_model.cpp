@@ -1,28 +1,16 @@
 #include "single_chip_model.h"
 
-#include "ce_shares.h"
 #include "fault_blocks.h"
+#include "fault_data.h"
 #include "kernel/power.h"
 
 namespace eccfit {
-
-namespace {
-
-// Each factor is a numerator over a power of two, so exactly a power of two.
-// Modes 0 and 1 weigh their transient slot four times their permanent one.
-constexpr double overlap_numerators[slot_count] = {4, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr double overlap_divisors[slot_count] = {268435456, 33554432, 2048, 16384, 8, 1,
-                                                 268435456, 33554432, 2048, 16384, 8, 1};
-
-constexpr double detection_coverage = 0.9999999963;
-
-}  // namespace
 
 single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noexcept {
     single_chip_inputs in;
     in.device_count = line.device_count;
     in.fit_rates = line.fit_rates;
-    in.overlap_factors = quotients(overlap_numerators, overlap_divisors);
+    in.overlap_factors = quotients(single_chip_overlap.numerators, single_chip_overlap.divisors);
     in.ce_share_transient = real(ce_share_transient);
     in.ce_share_permanent = real(ce_share_permanent);
     in.total_fit = real(0);

@@ -5,7 +5,8 @@
 // Use the CMake package (find_package(eccfit), target eccfit::eccfit): it
 // adds the include directory, the libraries and -ffp-contract=off, which
 // code that inlines the arithmetic needs so that no multiply-add is fused.
-// Without CMake: -I<prefix>/include -ffp-contract=off and
+// Without CMake: -I<prefix>/include -ffp-contract=off (on 32-bit x86 also
+// -msse2 -mfpmath=sse) and
 // -leccfit_symbol -leccfit_secded -leccfit_frame -leccfit_kernel -pthread.
 //
 // real (kernel/real.h)

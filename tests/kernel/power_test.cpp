@@ -536,23 +536,11 @@ real random_real(std::mt19937_64& rng, int64_t binade) {
     return make_real(rng() & 1, sig, static_cast<int>(exp));
 }
 
+// The x87 result, which precision control 53 leaves with 53 bits at most.
 real from_x87(long double v) {
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &v, sizeof v);
-    uint64_t mant;
-    uint16_t top;
-    std::memcpy(&mant, raw, 8);
-    std::memcpy(&top, raw + 8, 2);
-    bool negative = top & 0x8000;
-    int biased = top & 0x7fff;
-    if (biased == 0x7fff) return eccfit::infinity(negative);  // no NaNs in this test
-    if (mant == 0) return negative ? -real(0.0) : real(0.0);
-    int exp = (biased == 0 ? 1 : biased) - 16383 - 63;
-    while (mant & 0x7ff) {  // precision 53 leaves the low bits clear
-        ADD_FAILURE() << "more than 53 bits";
-        mant &= ~uint64_t{0x7ff};
-    }
-    return make_real(negative, mant, exp);
+    eccfit::testing::ext x = eccfit::testing::ext_of(v);
+    EXPECT_TRUE(eccfit::testing::fits_53_bits(x)) << "more than 53 bits: " << eccfit::testing::hex(x);
+    return eccfit::testing::real_of(x);
 }
 
 TEST(powi, matches_run_time_on_x87) {

@@ -129,54 +129,12 @@ TEST(real, signed_zeros) {
 
 #ifdef ECCFIT_HAVE_X87
 
-// The extended format's memory layout: a 64-bit significand with an explicit
-// integer bit, then the sign and a 15-bit biased exponent.
-struct ext {
-    std::uint64_t sig;
-    std::uint16_t se;
-};
-
-bool same(ext a, ext b) { return a.sig == b.sig && a.se == b.se; }
-
-std::string hex(ext x) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", x.se, static_cast<unsigned long long>(x.sig));
-    return buf;
-}
-
-ext ext_of(real x) {
-    real_parts p = parts(x);
-    std::uint16_t s = p.negative ? 0x8000 : 0;
-    switch (p.kind) {
-        case real_parts::zero:
-            return {0, s};
-        case real_parts::infinite:
-            return {std::uint64_t{1} << 63, static_cast<std::uint16_t>(s | 0x7fff)};
-        case real_parts::nan:
-            return {(std::uint64_t{1} << 63) | (p.sig << 11), static_cast<std::uint16_t>(s | 0x7fff)};
-        case real_parts::finite:
-            break;
-    }
-    int binade = p.exp + 52;
-    if (binade >= -16382) return {p.sig << 11, static_cast<std::uint16_t>(s | (binade + 16383))};
-    int shift = p.exp + 16445;  // denormal: sig * 2^-16445
-    return {shift >= 0 ? p.sig << shift : p.sig >> -shift, s};
-}
-
-real real_of(ext x) {
-    bool negative = (x.se & 0x8000) != 0;
-    int be = x.se & 0x7fff;
-    if (be == 0x7fff) {
-        if ((x.sig << 1) == 0) return eccfit::infinity(negative);
-        std::uint64_t b = (negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0x7ff} << 52) |
-                          ((x.sig >> 11) & (top_bit - 1));
-        double d;
-        std::memcpy(&d, &b, sizeof d);
-        return real(d);
-    }
-    if (be == 0) return make_real(negative, x.sig, -16445);
-    return make_real(negative, x.sig, be - 16383 - 63);
-}
+using eccfit::testing::ext;
+using eccfit::testing::ext_of;
+using eccfit::testing::hex;
+using eccfit::testing::ld_of;
+using eccfit::testing::real_of;
+using eccfit::testing::same;
 
 // Finite results sit in the window of their block, zeros and specials in
 // their own blocks: equality relies on it.
@@ -389,24 +347,6 @@ std::vector<ext> boundary_values() {
         }
     }
     return v;
-}
-
-long double ld_of(ext x) {
-    unsigned char b[sizeof(long double)] = {};
-    std::memcpy(b, &x.sig, 8);
-    std::memcpy(b + 8, &x.se, 2);
-    long double r;
-    std::memcpy(&r, b, sizeof r);
-    return r;
-}
-
-ext ext_of(long double x) {
-    unsigned char b[sizeof x];
-    std::memcpy(b, &x, sizeof x);
-    ext r;
-    std::memcpy(&r.sig, b, 8);
-    std::memcpy(&r.se, b + 8, 2);
-    return r;
 }
 
 using pc53 = eccfit::testing::x87_precision_53;

@@ -1,0 +1,45 @@
+#include "kernel/rounding.h"
+
+#include "kernel/real_access.h"
+
+namespace eccfit::detail {
+
+real round_to_grid(const unrounded& v, grid g) noexcept {
+    if (v.sig == 0) return signed_zero(v.negative);
+    std::uint64_t top = static_cast<std::uint64_t>(v.sig >> 64);
+    int length = top ? 64 + bit_length(top) : bit_length(static_cast<std::uint64_t>(v.sig));
+    std::int64_t binade = v.exp + length - 1;
+    if (binade > g.max_binade) return infinity(v.negative);
+    std::int64_t q = binade - 52 > g.min_quantum ? binade - 52 : g.min_quantum;
+    std::int64_t shift = q - v.exp;
+    std::uint64_t r;
+    bool up;
+    if (shift <= 0) {  // exact: at most 53 bits, and nothing below
+        r = static_cast<std::uint64_t>(v.sig) << -shift;
+        up = false;
+    } else if (shift > length) {  // below half the quantum
+        return signed_zero(v.negative);
+    } else if (shift == length) {  // from half the quantum up to it
+        r = 0;
+        up = v.sig != (static_cast<u128>(1) << (length - 1)) || v.sticky;
+    } else {
+        r = static_cast<std::uint64_t>(v.sig >> shift);
+        u128 half = static_cast<u128>(1) << (shift - 1);
+        u128 rest = v.sig & ((half << 1) - 1);
+        up = rest > half || (rest == half && (v.sticky || (r & 1)));
+    }
+    r += up ? 1 : 0;
+    if (r == 0) return signed_zero(v.negative);
+    if (q + bit_length(r) - 1 > g.max_binade) return infinity(v.negative);
+    return make_real(v.negative, r, static_cast<int>(q));
+}
+
+unrounded unrounded_of(bool negative, bigint v, std::int64_t exp) {
+    int length = v.bit_length();
+    int cut = length > 128 ? length - 128 : 0;
+    bool sticky = v.low_bits(cut);
+    v >>= cut;
+    return {negative, (static_cast<u128>(v.word(1)) << 64) | v.word(0), sticky, exp + cut};
+}
+
+}  // namespace eccfit::detail

@@ -1,0 +1,216 @@
+// The models, the binomial helper and the normaliser against the same
+// steps written in long double on the x87 unit at precision control 53,
+// bit for bit, NaN signs included, over random configurations from the
+// whole input space.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "frame/normaliser.h"
+#include "kernel/binomial.h"
+#include "kernel/format.h"
+#include "secded/secded_model.h"
+#include "symbol/double_chip_model.h"
+#include "symbol/single_chip_model.h"
+#include "tests/oracle/long_double_models.h"
+
+namespace {
+
+using eccfit::real;
+
+#ifdef ECCFIT_HAVE_X87
+
+using eccfit::oracle::ld_rates;
+using eccfit::testing::ext_of;
+using eccfit::testing::hex;
+using eccfit::testing::same;
+using eccfit::testing::to_x87;
+using pc53 = eccfit::testing::x87_precision_53;
+
+// A double as a command line can give one: ordinary rates, magnitudes from
+// 1e-300 to 1e300, subnormals, zeros of either sign, negatives, infinities
+// and NaNs with any sign and payload.
+double any_double(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    switch (rng() % 10) {
+        case 0:
+        case 1:
+        case 2:
+            return 20 * unit(rng);
+        case 3:
+            return unit(rng);
+        case 4:
+            return std::pow(10.0, -300 + 600 * unit(rng));
+        case 5:
+            return (rng() & 1) ? -0.0 : 0.0;
+        case 6:
+            return -((rng() & 1) ? 20 * unit(rng) : std::pow(10.0, -300 + 600 * unit(rng)));
+        case 7:
+            return (rng() & 1) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        case 8: {
+            std::uint64_t payload = rng() & ((std::uint64_t{1} << 52) - 1);
+            if (payload == 0) payload = std::uint64_t{1} << 51;
+            std::uint64_t b = (rng() & (std::uint64_t{1} << 63)) | (std::uint64_t{0x7ff} << 52) | payload;
+            double d;
+            std::memcpy(&d, &b, sizeof d);
+            return d;
+        }
+        default: {
+            std::uint64_t b = (rng() & (std::uint64_t{1} << 63)) | (rng() & ((std::uint64_t{1} << 52) - 1));
+            double d;
+            std::memcpy(&d, &b, sizeof d);
+            return d;  // subnormal
+        }
+    }
+}
+
+// Twelve rates: each from the whole space, all ordinary, all spread over
+// the double range, or ordinary with many zeros.
+void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int style = static_cast<int>(rng() % 4);
+    for (double& r : rates) {
+        switch (style) {
+            case 0:
+                r = any_double(rng);
+                break;
+            case 1:
+                r = 20 * unit(rng);
+                break;
+            case 2:
+                r = std::pow(10.0, -300 + 600 * unit(rng));
+                break;
+            default:
+                r = (rng() & 1) ? 0.0 : 5 * unit(rng);
+                break;
+        }
+    }
+}
+
+std::string describe(const double (&rates)[12], double scale) {
+    std::string s = "scale " + eccfit::format(real(scale), 17) + ", rates";
+    for (double r : rates) s += " " + eccfit::format(real(r), 17);
+    return s;
+}
+
+::testing::AssertionResult same_rates(const eccfit::class_rates& got, const ld_rates& want) {
+    for (int c = 0; c < eccfit::class_count; ++c) {
+        if (!same(ext_of(got[c]), ext_of(want[c])))
+            return ::testing::AssertionFailure() << eccfit::class_labels[c] << " real " << hex(ext_of(got[c]))
+                                                 << ", x87 " << hex(ext_of(want[c]));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+ld_rates widen(const eccfit::class_rates& r) {
+    ld_rates w;
+    for (int c = 0; c < eccfit::class_count; ++c) w[c] = to_x87(r[c]);
+    return w;
+}
+
+TEST(model_oracle, secded_pass_and_printed_values) {
+    pc53 pc;
+    eccfit::class_rates rates = eccfit::secded_class_rates();
+    ld_rates want = eccfit::oracle::secded_pass();
+    ASSERT_TRUE(same_rates(rates, want));
+    std::mt19937_64 rng(1);
+    for (int i = 0; i < 2000; ++i) {
+        double scale = any_double(rng);
+        EXPECT_TRUE(same_rates(eccfit::result_normaliser(rates, real(scale)), eccfit::oracle::normalise(want, scale)))
+            << "scale " << eccfit::format(real(scale), 17);
+    }
+}
+
+// Class rates anywhere in the working real's range, specials included.
+real any_rate(std::mt19937_64& rng) {
+    if (rng() % 4 == 0) return real(any_double(rng));
+    std::uint64_t sig = (rng() >> 11) | (std::uint64_t{1} << 52);
+    int exp = static_cast<int>(rng() % (16383 + 16434)) - 16434;
+    if (exp < -16434) exp = -16434;
+    return eccfit::make_real(rng() & 1, sig, exp - 52 < -16434 ? -16434 : exp - 52);
+}
+
+TEST(model_oracle, normaliser_over_the_whole_range) {
+    pc53 pc;
+    std::mt19937_64 rng(2);
+    for (int i = 0; i < 20000; ++i) {
+        eccfit::class_rates rates;
+        for (real& r : rates) r = any_rate(rng);
+        real scale = rng() % 2 ? real(any_double(rng)) : any_rate(rng);
+        ASSERT_TRUE(same_rates(eccfit::result_normaliser(rates, scale),
+                               eccfit::oracle::normalise(widen(rates), to_x87(scale))));
+    }
+}
+
+TEST(model_oracle, comb_and_binomial_term) {
+    pc53 pc;
+    for (int n = -3; n <= 60; ++n)
+        for (double k : {-2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 2.5, 3.0, 4.0, 7.0, 17.0, 30.0}) {
+            real got = eccfit::comb(real(n), real(k));
+            long double want = eccfit::oracle::comb(n, k);
+            EXPECT_TRUE(same(ext_of(got), ext_of(want))) << n << " over " << k;
+        }
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        double m = static_cast<double>(rng() % 40);
+        double k = static_cast<double>(rng() % 2);
+        double p = rng() % 2 ? any_double(rng) : (rng() % 2 ? unit(rng) : 1 - unit(rng) * 1e-6);
+        real got = eccfit::binomial_term(real(m), real(k), real(p));
+        long double want = eccfit::oracle::binomial_term(m, k, p);
+        ASSERT_TRUE(same(ext_of(got), ext_of(want)))
+            << "binomial_term(" << m << ", " << k << ", " << eccfit::format(real(p), 17) << "): real "
+            << hex(ext_of(got)) << ", x87 " << hex(ext_of(want));
+    }
+}
+
+enum class code { single_chip, double_chip };
+
+void check_symbol(code which, double device_count, std::uint64_t seed, int runs) {
+    pc53 pc;
+    std::mt19937_64 rng(seed);
+    for (int i = 0; i < runs; ++i) {
+        double rates[12];
+        draw_rates(rng, rates);
+        double scale = any_double(rng);
+        eccfit::symbol_command_line line;
+        line.scale_factor = real(scale);
+        line.device_count = real(device_count);
+        long double ld[12];
+        for (int s = 0; s < 12; ++s) {
+            line.fit_rates[s] = real(rates[s]);
+            ld[s] = rates[s];
+        }
+        eccfit::class_rates got;
+        ld_rates want;
+        if (which == code::single_chip) {
+            got = eccfit::single_chip_class_rates(eccfit::make_single_chip_inputs(line));
+            want = eccfit::oracle::single_chip_pass(device_count, ld);
+        } else {
+            got = eccfit::double_chip_class_rates(eccfit::make_double_chip_inputs(line));
+            want = eccfit::oracle::double_chip_pass(device_count, ld);
+        }
+        ASSERT_TRUE(same_rates(got, want)) << describe(rates, scale);
+        ASSERT_TRUE(same_rates(eccfit::result_normaliser(got, line.scale_factor), eccfit::oracle::normalise(want, scale)))
+            << "printed, " << describe(rates, scale);
+    }
+}
+
+TEST(model_oracle, single_chip_x4) { check_symbol(code::single_chip, 36, 4, 1500); }
+TEST(model_oracle, single_chip_x8) { check_symbol(code::single_chip, 18, 5, 1500); }
+TEST(model_oracle, double_chip_x4) { check_symbol(code::double_chip, 36, 6, 1500); }
+TEST(model_oracle, double_chip_x8) { check_symbol(code::double_chip, 18, 7, 1500); }
+
+#else
+
+TEST(model_oracle, needs_the_x87_unit) { GTEST_SKIP() << "the long double oracle runs on x86-64 only"; }
+
+#endif
+
+}  // namespace
