@@ -35,7 +35,7 @@ struct batch_slot {
 
     // A slot that held a long line gives its memory back.
     void release() {
-        constexpr std::size_t keep = std::size_t{1} << 16;
+        constexpr std::size_t keep = std::size_t{1} << 12;
         if (line.capacity() > keep) std::string().swap(line);
         if (text.capacity() > keep) std::string().swap(text);
     }
