@@ -2,7 +2,7 @@
 // The run frame's rescaling: the class rates to the fixed total 40.33,
 // then times the scale factor.
 
-#include "../kernel/class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../kernel/class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

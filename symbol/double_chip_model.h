@@ -2,7 +2,7 @@
 // The double-chip-detect calculator: its inputs and its model.
 
 #include "command_line.h"
-#include "../kernel/class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

@@ -44,14 +44,14 @@
 // Everything is in namespace eccfit, takes and returns values, and keeps no
 // state: calls may run on any number of threads at once.
 
-#include "kernel/class_rates.h"
-#include "kernel/decimal.h"
-#include "kernel/format.h"
-#include "kernel/log10.h"
-#include "kernel/number.h"
-#include "kernel/real.h"
-#include "frame/normaliser.h"
-#include "secded/secded_model.h"
-#include "symbol/command_line.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/single_chip_model.h"
+#include <eccfit/kernel/class_rates.h>
+#include <eccfit/kernel/decimal.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10.h>
+#include <eccfit/kernel/number.h>
+#include <eccfit/kernel/real.h>
+#include <eccfit/frame/normaliser.h>
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/symbol/command_line.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/single_chip_model.h>

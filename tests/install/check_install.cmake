@@ -33,6 +33,17 @@ foreach(header ${headers})
   if(text MATCHES "long double")
     message(FATAL_ERROR "${header} mentions long double")
   endif()
+  # The interface stands alone: no path out of the installed tree, no
+  # macro, and the representation behind the kernel's own detail header.
+  if(text MATCHES "#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
+    message(FATAL_ERROR "${header} includes a path through ..")
+  endif()
+  if(text MATCHES "#[ \t]*define")
+    message(FATAL_ERROR "${header} defines a macro")
+  endif()
+  if(text MATCHES "(^|[^A-Za-z0-9_])(scaled|block|from_raw)[ \t]*\\(")
+    message(FATAL_ERROR "${header} exposes the representation of the real")
+  endif()
 endforeach()
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_BUILD_TYPE=${CONFIG}

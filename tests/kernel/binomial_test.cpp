@@ -7,21 +7,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "tests/support/same_real.h"
+
 namespace {
 
 using eccfit::binomial_term;
 using eccfit::comb;
-using eccfit::parts;
 using eccfit::real;
-using eccfit::real_parts;
-
-::testing::AssertionResult same(real a, real b) {
-    real_parts p = parts(a), q = parts(b);
-    bool eq = p.kind == q.kind && p.negative == q.negative;
-    if (eq && p.kind == real_parts::finite) eq = p.sig == q.sig && p.exp == q.exp;
-    if (eq) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << eccfit::to_double(a) << " vs " << eccfit::to_double(b);
-}
+using eccfit::testing::same;
 
 const real inf = eccfit::infinity();
 const real nan = std::numeric_limits<double>::quiet_NaN();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/same_real.h"
 #include "tests/support/x87.h"
 
 #include <cstring>
@@ -33,22 +34,8 @@ constexpr uint64_t top_bit = uint64_t{1} << 52;
 constexpr int64_t min_quantum = -16434;
 constexpr int64_t max_binade = 16383;
 
-std::string show(real x) {
-    real_parts p = parts(x);
-    char buf[96];
-    const char* kind[] = {"zero", "finite", "inf", "nan"};
-    std::snprintf(buf, sizeof buf, "%s%s sig=0x%llx exp=%d", p.negative ? "-" : "+", kind[p.kind],
-                  static_cast<unsigned long long>(p.sig), p.exp);
-    return buf;
-}
-
-::testing::AssertionResult same(real a, real b) {
-    real_parts p = parts(a), q = parts(b);
-    bool eq = p.kind == q.kind && p.negative == q.negative;
-    if (eq && (p.kind == real_parts::finite || p.kind == real_parts::nan)) eq = p.sig == q.sig && p.exp == q.exp;
-    if (eq) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << show(a) << " vs " << show(b);
-}
+using eccfit::testing::same;
+using eccfit::testing::show;
 
 real two_to(int e) { return make_real(false, top_bit, e - 52); }
 
