@@ -1,6 +1,7 @@
 #include "frame/cli.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "frame/long_option.h"
@@ -36,17 +37,23 @@ constexpr option_def option_table[] = {
     {"version", option_id::version, value_kind::none},
 };
 
-const std::vector<std::string_view> output_words = {"text", "csv", "jsonl"};
-const std::vector<std::string_view> input_words = {"text", "csv"};
+constexpr std::string_view output_words[] = {"text", "csv", "jsonl"};
+constexpr std::string_view input_words[] = {"text", "csv"};
+
+// The words an option takes.
+struct word_list_view {
+    const std::string_view* words;
+    std::size_t count;
+};
 
 std::string range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
 
 // "text, csv or jsonl"
-std::string word_list(const std::vector<std::string_view>& words) {
+std::string word_list(word_list_view list) {
     std::string text;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) text += i + 1 < words.size() ? ", " : " or ";
-        text += words[i];
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (i > 0) text += i + 1 < list.count ? ", " : " or ";
+        text += list.words[i];
     }
     return text;
 }
@@ -74,7 +81,7 @@ struct count_rule {
 
 struct word_rule {
     const char* noun;  // what the word chooses
-    const std::vector<std::string_view>* words;
+    word_list_view words;
 };
 
 count_rule count_rule_of(option_id id) {
@@ -83,8 +90,8 @@ count_rule count_rule_of(option_id id) {
 }
 
 word_rule word_rule_of(option_id id) {
-    if (id == option_id::output_format) return {"output format", &output_words};
-    return {"input format", &input_words};
+    if (id == option_id::output_format) return {"output format", {output_words, std::size(output_words)}};
+    return {"input format", {input_words, std::size(input_words)}};
 }
 
 std::string dashed(const option_def& option) { return std::string("'--") + option.name + "'"; }
@@ -95,7 +102,7 @@ std::string missing_value(const option_def& option) {
         count_rule rule = count_rule_of(option.id);
         return "option " + dashed(option) + " needs a number from " + range(rule.low, rule.high);
     }
-    return "option " + dashed(option) + " needs one of " + word_list(*word_rule_of(option.id).words);
+    return "option " + dashed(option) + " needs one of " + word_list(word_rule_of(option.id).words);
 }
 
 // Reads the option's value into `line`; false, with line.error set, when it
@@ -109,27 +116,18 @@ bool read_value(const option_def& option, const char* value, command_line& line)
         return false;
     }
     word_rule rule = word_rule_of(option.id);
-    option_match match = match_long_option(*rule.words, value);
+    option_match match = match_long_option(rule.words.words, rule.words.count, value);
     if (match.index < 0) {
         line.error = std::string("invalid ") + rule.noun + " " + quote(value) + " (expected " +
-                     word_list(*rule.words) + ")";
+                     word_list(rule.words) + ")";
         return false;
     }
-    std::string_view word = (*rule.words)[static_cast<std::size_t>(match.index)];
+    std::string_view word = rule.words.words[match.index];
     if (option.id == option_id::output_format)
         line.output = word == "csv" ? output_kind::csv : word == "jsonl" ? output_kind::jsonl : output_kind::text;
     else
         line.input = word == "csv" ? input_kind::csv : input_kind::fields;
     return true;
-}
-
-const std::vector<std::string_view>& option_names() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> n;
-        for (const option_def& option : option_table) n.push_back(option.name);
-        return n;
-    }();
-    return names;
 }
 
 // Finds the long option of argv[i], an argument that starts with "--", and
@@ -139,14 +137,11 @@ const option_def* read_long_option(int argc, const char* const* argv, int& i, co
     const char* arg = argv[i];
     std::string_view body(arg + 2);
     std::size_t equals = body.find('=');
-    option_match match = match_long_option(option_names(), body.substr(0, equals));
+    std::string_view names[std::size(option_table)];
+    for (std::size_t k = 0; k < std::size(option_table); ++k) names[k] = option_table[k].name;
+    option_match match = match_long_option(names, std::size(names), body.substr(0, equals));
     if (match.index < 0) {
-        if (match.candidates.empty()) {
-            line.error = "unknown option " + quote(arg);
-        } else {
-            line.error = "option " + quote(arg) + " is ambiguous; possibilities:";
-            for (std::string_view name : match.candidates) line.error += " " + quote("--" + std::string(name));
-        }
+        line.error = unmatched_option_error(arg, match);
         return nullptr;
     }
     const option_def& option = option_table[match.index];

@@ -131,10 +131,15 @@ TEST(command_line, long_options_match_by_unambiguous_prefix) {
         {"ou", -1, {"output", "out", "outline"}}, {"o", -1, {"output", "out", "outline"}},
     };
     for (const auto& c : cases) {
-        eccfit::option_match m = eccfit::match_long_option(names, c.given);
+        eccfit::option_match m = eccfit::match_long_option(names.data(), names.size(), c.given);
         EXPECT_EQ(m.index, c.index) << c.given;
         EXPECT_EQ(m.candidates, c.candidates) << c.given;
     }
+    // The messages when nothing matches, or too much.
+    EXPECT_EQ(eccfit::unmatched_option_error("--ou=3", eccfit::match_long_option(names.data(), names.size(), "ou")),
+              "option '--ou=3' is ambiguous; possibilities: '--output' '--out' '--outline'");
+    EXPECT_EQ(eccfit::unmatched_option_error("--x\n", eccfit::match_long_option(names.data(), names.size(), "x\n")),
+              "unknown option '--x\\n'");
 }
 
 TEST(command_line, options_stand_anywhere_before_the_end_of_options) {
