@@ -293,17 +293,17 @@ std::string help_text(const program_spec& program) {
                        "\n\n"
                        "Options may stand anywhere before '--', which ends them; a long option may\n"
                        "be shortened to any prefix that names only one.\n";
-    append_option(help, "--batch", "read the configurations from standard input, one a line");
+    append_option(help, "--batch", "read configurations from standard input, one a line");
     append_option(help, "--input-format=FMT",
                   "how standard input is read: text (the default), the fields separated by blanks; or csv, "
                   "a header row that names the fields' columns in any case, then one row a configuration, "
                   "other columns passed through to the output; csv implies --batch");
     append_option(help, "--output-format=FMT",
                   "text (the default): the banner and six labelled lines; csv: a header row, then one row "
-                  "a configuration; jsonl: one JSON object a line");
+                  "a configuration; jsonl: one JSON object a line; for a single run as with --batch");
     append_option(help, "--csv", "the same as --output-format=csv");
     append_option(help, "--log10",
-                  "with csv or jsonl: six more columns, the decimal logarithms of the six values");
+                  "with csv or jsonl: six more columns or keys, the decimal logarithms of the six values");
     append_option(help, "--digits=N",
                   "print N significant digits (" + unbroken(range(min_digits, max_digits)) + ") instead of " +
                       std::to_string(default_digits));
