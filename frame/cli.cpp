@@ -1,12 +1,62 @@
 #include "frame/cli.h"
 
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
+#include "frame/long_option.h"
 #include "frame/program.h"
+#include "frame/quote.h"
 
 namespace eccfit {
 
 namespace {
+
+enum class option_id { batch, csv, digits, help, input_format, jobs, log10, output_format, strict, version };
+
+// A value an option takes: none, a whole number in a range, or one word of
+// a list.
+enum class value_kind { none, count, word };
+
+struct option_def {
+    const char* name;  // without the dashes
+    option_id id;
+    value_kind value;
+};
+
+constexpr option_def option_table[] = {
+    {"batch", option_id::batch, value_kind::none},
+    {"csv", option_id::csv, value_kind::none},
+    {"digits", option_id::digits, value_kind::count},
+    {"help", option_id::help, value_kind::none},
+    {"input-format", option_id::input_format, value_kind::word},
+    {"jobs", option_id::jobs, value_kind::count},
+    {"log10", option_id::log10, value_kind::none},
+    {"output-format", option_id::output_format, value_kind::word},
+    {"strict", option_id::strict, value_kind::none},
+    {"version", option_id::version, value_kind::none},
+};
+
+constexpr std::string_view output_words[] = {"text", "csv", "jsonl"};
+constexpr std::string_view input_words[] = {"text", "csv"};
+
+// The words an option takes.
+struct word_list_view {
+    const std::string_view* words;
+    std::size_t count;
+};
+
+std::string range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
+
+// "text, csv or jsonl"
+std::string word_list(word_list_view list) {
+    std::string text;
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (i > 0) text += i + 1 < list.count ? ", " : " or ";
+        text += list.words[i];
+    }
+    return text;
+}
 
 // A whole decimal number from `low` to `high`, with no more digits than
 // `high` has, and nothing else.
@@ -23,30 +73,144 @@ bool parse_count(const char* text, int low, int high, int& count) {
     return true;
 }
 
-// A numeric option, given as "--name N" or "--name=N".
-struct count_option {
-    const char* name;  // without the dashes
-    const char* noun;  // what the number counts, for messages
+struct count_rule {
+    const char* noun;  // what the number counts
     int low, high;
+    int command_line::*target;
 };
 
-constexpr count_option digits_option{"digits", "digits", 1, max_digits};
-constexpr count_option jobs_option{"jobs", "jobs", 0, max_jobs};
+struct word_rule {
+    const char* noun;  // what the word chooses
+    word_list_view words;
+};
 
-// Whether argv[i] is the option; if so, reads its value (stepping over it
-// when it is the next argument) into count, or sets error.
-bool read_count_option(const count_option& option, int argc, const char* const* argv, int& i, int& count,
-                       std::string& error) {
-    const char* arg = argv[i] + 2;
-    std::size_t n = std::strlen(option.name);
-    if (std::strncmp(arg, option.name, n) != 0 || (arg[n] != '\0' && arg[n] != '=')) return false;
-    std::string range = std::to_string(option.low) + " to " + std::to_string(option.high);
-    const char* value = arg[n] == '=' ? arg + n + 1 : i + 1 < argc ? argv[++i] : nullptr;
-    if (!value)
-        error = std::string("option '--") + option.name + "' needs a number from " + range;
-    else if (!parse_count(value, option.low, option.high, count))
-        error = std::string("invalid number of ") + option.noun + " '" + value + "' (expected " + range + ")";
+count_rule count_rule_of(option_id id) {
+    if (id == option_id::digits) return {"digits", min_digits, max_digits, &command_line::digits};
+    return {"jobs", min_jobs, max_jobs, &command_line::jobs};
+}
+
+word_rule word_rule_of(option_id id) {
+    if (id == option_id::output_format) return {"output format", {output_words, std::size(output_words)}};
+    return {"input format", {input_words, std::size(input_words)}};
+}
+
+std::string dashed(const option_def& option) { return std::string("'--") + option.name + "'"; }
+
+// What the option needs when its value is missing.
+std::string missing_value(const option_def& option) {
+    if (option.value == value_kind::count) {
+        count_rule rule = count_rule_of(option.id);
+        return "option " + dashed(option) + " needs a number from " + range(rule.low, rule.high);
+    }
+    return "option " + dashed(option) + " needs one of " + word_list(word_rule_of(option.id).words);
+}
+
+// Reads the option's value into `line`; false, with line.error set, when it
+// is not one the option takes.
+bool read_value(const option_def& option, const char* value, command_line& line) {
+    if (option.value == value_kind::count) {
+        count_rule rule = count_rule_of(option.id);
+        if (parse_count(value, rule.low, rule.high, line.*rule.target)) return true;
+        line.error = std::string("invalid number of ") + rule.noun + " " + quote(value) + " (expected " +
+                     range(rule.low, rule.high) + ")";
+        return false;
+    }
+    word_rule rule = word_rule_of(option.id);
+    option_match match = match_long_option(rule.words.words, rule.words.count, value);
+    if (match.index < 0) {
+        line.error = std::string("invalid ") + rule.noun + " " + quote(value) + " (expected " +
+                     word_list(rule.words) + ")";
+        return false;
+    }
+    std::string_view word = rule.words.words[match.index];
+    if (option.id == option_id::output_format)
+        line.output = word == "csv" ? output_kind::csv : word == "jsonl" ? output_kind::jsonl : output_kind::text;
+    else
+        line.input = word == "csv" ? input_kind::csv : input_kind::fields;
     return true;
+}
+
+// Finds the long option of argv[i], an argument that starts with "--", and
+// applies it, stepping over its value when that is the next argument.
+// Returns the option, or null, with line.error set, for a usage error.
+const option_def* read_long_option(int argc, const char* const* argv, int& i, command_line& line) {
+    const char* arg = argv[i];
+    std::string_view body(arg + 2);
+    std::size_t equals = body.find('=');
+    std::string_view names[std::size(option_table)];
+    for (std::size_t k = 0; k < std::size(option_table); ++k) names[k] = option_table[k].name;
+    option_match match = match_long_option(names, std::size(names), body.substr(0, equals));
+    if (match.index < 0) {
+        line.error = unmatched_option_error(arg, match);
+        return nullptr;
+    }
+    const option_def& option = option_table[match.index];
+    const char* value = nullptr;
+    if (equals != std::string_view::npos) {
+        value = arg + 2 + equals + 1;
+        if (option.value == value_kind::none) {
+            line.error = "option " + dashed(option) + " takes no argument";
+            return nullptr;
+        }
+    } else if (option.value != value_kind::none) {
+        if (i + 1 >= argc) {
+            line.error = missing_value(option);
+            return nullptr;
+        }
+        value = argv[++i];
+    }
+    switch (option.id) {
+        case option_id::batch: line.batch = true; break;
+        case option_id::csv: line.output = output_kind::csv; break;
+        case option_id::help: line.action = command_line::help; break;
+        case option_id::version: line.action = command_line::version; break;
+        case option_id::log10: line.log10 = true; break;
+        case option_id::strict: line.strict = true; break;
+        case option_id::digits:
+        case option_id::jobs:
+        case option_id::output_format:
+        case option_id::input_format:
+            if (!read_value(option, value, line)) return nullptr;
+            break;
+    }
+    return &option;
+}
+
+// One option of the help: its label, then its description from column
+// `description_column`, wrapped at blanks to lines of at most `help_width`;
+// a '~' is a blank the lines do not break at.
+constexpr std::size_t description_column = 27;
+constexpr std::size_t help_width = 80;
+
+std::string unbroken(std::string text) {
+    for (char& c : text)
+        if (c == ' ') c = '~';
+    return text;
+}
+
+void append_option(std::string& help, const std::string& label, const std::string& description) {
+    std::string line = (label[0] == '-' && label[1] == '-' ? "      " : "  ") + label;
+    line += line.size() + 2 <= description_column ? std::string(description_column - line.size(), ' ')
+                                                   : "\n" + std::string(description_column, ' ');
+    std::size_t column = description_column;
+    bool first = true;
+    for (std::size_t at = 0; at < description.size();) {
+        std::size_t end = description.find(' ', at);
+        if (end == std::string::npos) end = description.size();
+        std::size_t word = end - at;
+        if (!first && column + 1 + word > help_width) {
+            line += "\n" + std::string(description_column, ' ');
+            column = description_column;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        for (std::size_t k = at; k < end; ++k) line += description[k] == '~' ? ' ' : description[k];
+        column += word;
+        first = false;
+        at = end + 1;
+    }
+    help += line + "\n";
 }
 
 command_line failed(std::string error) {
@@ -56,75 +220,54 @@ command_line failed(std::string error) {
     return result;
 }
 
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
+
+argument_kind classify_argument(const char* arg) {
+    if (arg[0] != '-') return argument_kind::operand;
+    if (arg[1] == '-') return arg[2] == '\0' ? argument_kind::end_of_options : argument_kind::option;
+    char c = arg[1];
+    bool number = !is_letter(c) || c == 'i' || c == 'I' || c == 'n' || c == 'N';
+    return number ? argument_kind::operand : argument_kind::option;
+}
 
 command_line parse_command_line(const program_spec& program, int argc, const char* const* argv) {
     command_line result;
     bool jobs = false;
-    int i = 1;
-    for (; i < argc; ++i) {
+    // Options are read wherever they stand, as getopt_long permutes them;
+    // the first --help or --version ends the reading, as does the first
+    // mistake.
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) break;
-        if (std::strcmp(arg, "--") == 0) {
-            ++i;
-            break;
+        switch (classify_argument(arg)) {
+            case argument_kind::operand:
+                result.fields.push_back(arg);
+                continue;
+            case argument_kind::end_of_options:
+                for (++i; i < argc; ++i) result.fields.push_back(argv[i]);
+                continue;
+            case argument_kind::option:
+                break;
         }
-        if (std::strcmp(arg, "--help") == 0) {
+        if (arg[1] != '-') {
+            if (std::strcmp(arg, "-h") != 0) return failed("unknown option " + quote(arg));
             result.action = command_line::help;
             return result;
         }
-        if (std::strcmp(arg, "--version") == 0) {
-            result.action = command_line::version;
-            return result;
-        }
-        if (std::strcmp(arg, "--batch") == 0) {
-            result.batch = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--output-format=csv") == 0) {
-            result.output = output_kind::csv;
-            continue;
-        }
-        if (std::strcmp(arg, "--output-format=jsonl") == 0) {
-            result.output = output_kind::jsonl;
-            continue;
-        }
-        if (std::strcmp(arg, "--output-format=text") == 0) {
-            result.output = output_kind::text;
-            continue;
-        }
-        if (std::strcmp(arg, "--input-format=csv") == 0) {
-            result.input = input_kind::csv;
-            result.batch = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--log10") == 0) {
-            result.log10 = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--strict") == 0) {
-            result.strict = true;
-            continue;
-        }
-        std::string error;
-        if (read_count_option(digits_option, argc, argv, i, result.digits, error)) {
-            if (!error.empty()) return failed(error);
-            continue;
-        }
-        if (read_count_option(jobs_option, argc, argv, i, result.jobs, error)) {
-            if (!error.empty()) return failed(error);
-            jobs = true;
-            continue;
-        }
-        return failed(std::string("unknown option '") + arg + "'");
+        const option_def* option = read_long_option(argc, argv, i, result);
+        if (!option) return failed(result.error);
+        if (result.action != command_line::run) return result;
+        jobs = jobs || option->id == option_id::jobs;
     }
-    for (; i < argc; ++i) result.fields.push_back(argv[i]);
-    if (result.output == output_kind::csv && !result.batch) return failed("option '--csv' needs '--batch'");
+    if (result.input == input_kind::csv) result.batch = true;
+    if (result.log10 && result.output == output_kind::text)
+        return failed("option '--log10' needs '--output-format=csv' or '--output-format=jsonl'");
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         if (!result.fields.empty())
-            return failed(std::string("unexpected argument '") + result.fields[0] +
-                          "' (with '--batch' the fields come from standard input)");
+            return failed("unexpected argument " + quote(result.fields[0]) +
+                          " (with '--batch' the fields come from standard input)");
         return result;
     }
     if (static_cast<int>(result.fields.size()) < program.field_count)
@@ -141,35 +284,61 @@ std::string missing_field_error(const program_spec& program, int given, const ch
 }
 
 std::string usage_line(const program_spec& program) {
-    return std::string("Usage: ") + program.name + " [--digits N] " + program.operands + "\n" +
-           "  or:  " + program.name + " --batch [--csv] [--digits N] [--jobs N] < FILE\n";
+    return std::string("Usage: ") + program.name + " [OPTION]... " + program.operands + "\n" +
+           "  or:  " + program.name + " --batch [OPTION]... < FILE\n";
 }
 
 std::string help_text(const program_spec& program) {
-    return usage_line(program) + program.summary +
-           "\n\n"
-           "Options:\n"
-           "  --batch      read the fields from standard input, one configuration a line\n"
-           "  --csv        with --batch: print a CSV header, then one row a configuration\n"
-           "  --digits N   print N significant digits (1 to 40) instead of 6\n"
-           "  --help       print this help and exit\n"
-           "  --jobs N     with --batch: compute N configurations at once (1 to 1024;\n"
-           "               0, the default: one per hardware thread)\n"
-           "  --version    print the version and exit\n" +
-           program.details +
+    std::string help = usage_line(program) + program.summary +
+                       "\n\n"
+                       "Options may stand anywhere before '--', which ends them; a long option may\n"
+                       "be shortened to any prefix that names only one.\n";
+    append_option(help, "--batch", "read configurations from standard input, one a line");
+    append_option(help, "--input-format=FMT",
+                  "how standard input is read: text (the default), the fields separated by blanks; or csv, "
+                  "a header row that names the fields' columns in any case, then one row a configuration, "
+                  "other columns passed through to the output; csv implies --batch");
+    append_option(help, "--output-format=FMT",
+                  "text (the default): the banner and six labelled lines; csv: a header row, then one row "
+                  "a configuration; jsonl: one JSON object a line; for a single run as with --batch");
+    append_option(help, "--csv", "the same as --output-format=csv");
+    append_option(help, "--log10",
+                  "with csv or jsonl: six more columns or keys, the decimal logarithms of the six values");
+    append_option(help, "--digits=N",
+                  "print N significant digits (" + unbroken(range(min_digits, max_digits)) + ") instead of " +
+                      std::to_string(default_digits));
+    append_option(help, "--jobs=N",
+                  "with --batch: compute N configurations at once (" + unbroken(range(min_jobs, max_jobs)) +
+                      "; 0, the default: one per usable CPU)");
+    append_option(help, "--strict", "fail on a number not read in full instead of warning");
+    append_option(help, "-h, --help", "print this help and exit");
+    append_option(help, "--version", "print the version and exit");
+    return help + program.details +
            "\n"
-           "With --batch, each line of standard input holds the fields, separated by\n"
-           "spaces or tabs; blank lines and lines whose first character other than a\n"
+           "A number is read as C's atof reads it. When its text is not read in full\n"
+           "('1,5' is read as 1), a warning says so on standard error; with --strict\n"
+           "that is a usage error, or, in a batch, a failed line. The scale factor\n"
+           "multiplies each normalised rate in one final rounding.\n"
+           "\n"
+           "With --batch, each line of standard input holds the fields of one\n"
+           "configuration; blank lines and lines whose first character other than a\n"
            "blank is '#' are skipped. Every line prints what a run with those arguments\n"
            "prints; a line that cannot run is reported on standard error with its\n"
-           "number, and the lines after it go on. With --csv, each row holds the\n"
-           "fields as given, then the six values. The output is the same for every\n"
+           "number, and the lines after it go on. The output is the same for every\n"
            "--jobs.\n"
            "\n"
-           "Exit status: 0 on success, 1 if a batch line failed or the output could not be\n"
-           "written, 2 for a usage error.\n";
+           "Exit status: 0 on success, 1 if a batch line failed or the output could not\n"
+           "be written, 2 for a usage error.\n";
 }
 
-std::string version_text(const program_spec& program) { return std::string(program.name) + " " ECCFIT_VERSION "\n"; }
+std::string version_text(const program_spec& program) {
+    return std::string(program.name) +
+           " (" ECCFIT_PACKAGE ") " ECCFIT_VERSION
+           "\n"
+           "Copyright (C) 2026 the eccfit authors.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace eccfit

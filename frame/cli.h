@@ -1,7 +1,8 @@
 #pragma once
-// The command-line handling the three programs share: options first, then
-// the program's positional fields. Options start with "--", so "-1", "-inf"
-// and "-0" stay numbers; "--" ends the options.
+// The command-line handling the three programs share, read as GNU tools
+// read theirs: options anywhere before "--", long options by any prefix
+// that names only one, "-h" for "--help". An argument such as "-1", "-.5",
+// "-inf" or "-nan" is a number, not an option.
 
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 
 namespace eccfit {
 
+// The bounds that --digits and --jobs accept; messages quote them.
+constexpr int min_digits = 1;
 constexpr int max_digits = 40;
+constexpr int min_jobs = 0;  // one per usable CPU
 constexpr int max_jobs = 1024;
 
 struct program_spec;
@@ -31,9 +35,16 @@ struct command_line {
     std::string error;                // what was wrong, for usage_error
 };
 
+// What an argument before "--" is. An option starts with "--", or is "-"
+// followed by a letter that cannot begin a number: any but the i of "inf"
+// and "infinity" and the n of "nan", in either case.
+enum class argument_kind { operand, option, end_of_options };
+argument_kind classify_argument(const char* arg);
+
 command_line parse_command_line(const program_spec& program, int argc, const char* const* argv);
 
-// The two usage forms, one a line; for --help, the whole help text.
+// The two usage forms, one a line; for --help, the whole help text; for
+// --version, the GNU version text with its copyright and licence.
 std::string usage_line(const program_spec& program);
 std::string help_text(const program_spec& program);
 std::string version_text(const program_spec& program);

@@ -118,10 +118,10 @@ inline void fuzz_program(const program_spec& program, const std::uint8_t* data, 
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
     if (line.action == command_line::version && r.out != version_text(program)) fail("version text", r.out, r.err);
     if (line.action == command_line::run && !usage) {
-        if (line.output == output_kind::csv)
-            check_csv(r);
-        else
+        if (line.output == output_kind::text)
             check_blocks(program, r);
+        else if (line.batch && line.output == output_kind::csv)
+            check_csv(r);
         if (!line.batch && r.out.empty()) fail("no report", r.out, r.err);
     }
 

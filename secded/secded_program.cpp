@@ -27,7 +27,7 @@ const eccfit::program_spec eccfit::secded_program = {
     field_names,
     field_keys,
     1,
-    "\nSCALE is read as C's atof reads it; arguments after it are ignored.\n",
+    "\nArguments after SCALE are ignored.\n",
     run,
     eccfit::secded_class_rates,
 };

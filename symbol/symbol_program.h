@@ -8,12 +8,13 @@
 
 namespace eccfit {
 
-inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 TR1 PR1 TR2 PR2 TR3 PR3 TR4 PR4 TR5 PR5";
+// The twelve rates are shortened so that the usage line fits 80 columns.
+inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 ... TR5 PR5";
 
 inline constexpr const char* symbol_details =
-    "\nWIDTH is x4 (36 devices) or x8 (18 devices). TRm and PRm are the transient\n"
-    "and permanent FIT rates of fault mode m. Numbers are read as C's atof reads\n"
-    "them; arguments after the fourteenth are ignored.\n";
+    "\nWIDTH is x4 (36 devices) or x8 (18 devices). TR0 PR0 TR1 PR1 ... TR5 PR5 are\n"
+    "twelve FIT rates, one transient/permanent pair per fault mode 0 to 5.\n"
+    "Arguments after the fourteenth field are ignored.\n";
 
 // The entry of a symbol-code program: the shared command line, then one
 // model on it, configuration by configuration.

@@ -10,6 +10,7 @@
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage_errors.h"
 
 using eccfit::program_spec;
 using eccfit::testing::run;
@@ -112,25 +113,19 @@ TEST(batch, input_with_nothing_to_run_prints_nothing) {
 }
 
 TEST(batch, usage_errors) {
-    struct {
-        std::vector<std::string> args;
-        const char* first_line;
-    } cases[] = {
-        {{"--csv"}, "eccfit_bitwise: option '--csv' needs '--batch'"},
-        {{"--csv", "1"}, "eccfit_bitwise: option '--csv' needs '--batch'"},
-        {{"--batch", "1"},
-         "eccfit_bitwise: unexpected argument '1' (with '--batch' the fields come from standard input)"},
-        {{"--batch", "--csv", "--", "-1"},
-         "eccfit_bitwise: unexpected argument '-1' (with '--batch' the fields come from standard input)"},
-        {{"--batch", "--digits", "0"}, "eccfit_bitwise: invalid number of digits '0' (expected 1 to 40)"},
-    };
-    for (const auto& c : cases) {
-        run_output r = run_batch(eccfit::secded_program, c.args, "1\n");
-        EXPECT_EQ(r.status, 2) << c.first_line;
-        EXPECT_EQ(r.out, "") << c.first_line;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-        EXPECT_NE(r.err.find("\n  or:  eccfit_bitwise --batch [--csv] [--digits N] [--jobs N] < FILE\n"), std::string::npos);
-    }
+    eccfit::testing::expect_usage_errors(
+        eccfit::secded_program,
+        {
+            {{"--batch", "1"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
+            {{"1", "--batch"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
+            {{"--batch", "--csv", "--", "-1"},
+             "unexpected argument '-1' (with '--batch' the fields come from standard input)"},
+            {{"--input-format=csv", "1"},
+             "unexpected argument '1' (with '--batch' the fields come from standard input)"},
+            {{"--batch", "--digits", "0"}, "invalid number of digits '0' (expected 1 to 40)"},
+            {{"--batch", "--log10"}, "option '--log10' needs '--output-format=csv' or '--output-format=jsonl'"},
+        },
+        "1\n");
 }
 
 // The value after the label on each of the six lines of a block.

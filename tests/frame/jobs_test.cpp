@@ -9,6 +9,7 @@
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage_errors.h"
 
 using eccfit::program_spec;
 using eccfit::testing::run;
@@ -103,30 +104,21 @@ TEST(jobs, every_count_prints_the_same_csv) {
 }
 
 TEST(jobs, usage_errors) {
-    struct {
-        std::vector<std::string> args;
-        const char* first_line;
-    } cases[] = {
-        {{"--batch", "--jobs"}, "eccfit_symbol_two: option '--jobs' needs a number from 0 to 1024"},
-        {{"--batch", "--jobs", "1025"}, "eccfit_symbol_two: invalid number of jobs '1025' (expected 0 to 1024)"},
-        {{"--batch", "--jobs", "10000"}, "eccfit_symbol_two: invalid number of jobs '10000' (expected 0 to 1024)"},
-        {{"--batch", "--jobs=-1"}, "eccfit_symbol_two: invalid number of jobs '-1' (expected 0 to 1024)"},
-        {{"--batch", "--jobs", "2x"}, "eccfit_symbol_two: invalid number of jobs '2x' (expected 0 to 1024)"},
-        {{"--batch", "--jobs", " 4"}, "eccfit_symbol_two: invalid number of jobs ' 4' (expected 0 to 1024)"},
-        {{"--batch", "--jobs="}, "eccfit_symbol_two: invalid number of jobs '' (expected 0 to 1024)"},
-        {{"--jobs", "2", "1", "x4", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},
-         "eccfit_symbol_two: option '--jobs' needs '--batch'"},
-        {{"--jobs=0"}, "eccfit_symbol_two: option '--jobs' needs '--batch'"},
-        {{"--jobsx", "--batch"}, "eccfit_symbol_two: unknown option '--jobsx'"},
-    };
-    for (const auto& c : cases) {
-        run_output r = run(eccfit::double_chip_program, c.args);
-        EXPECT_EQ(r.status, 2) << c.first_line;
-        EXPECT_EQ(r.out, "") << c.first_line;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-        EXPECT_NE(r.err.find("\n  or:  eccfit_symbol_two --batch [--csv] [--digits N] [--jobs N] < FILE\n"),
-                  std::string::npos);
-    }
+    eccfit::testing::expect_usage_errors(
+        eccfit::double_chip_program,
+        {
+            {{"--batch", "--jobs"}, "option '--jobs' needs a number from 0 to 1024"},
+            {{"--batch", "--jobs", "1025"}, "invalid number of jobs '1025' (expected 0 to 1024)"},
+            {{"--batch", "--jobs", "10000"}, "invalid number of jobs '10000' (expected 0 to 1024)"},
+            {{"--batch", "--jobs=-1"}, "invalid number of jobs '-1' (expected 0 to 1024)"},
+            {{"--batch", "--jobs", "2x"}, "invalid number of jobs '2x' (expected 0 to 1024)"},
+            {{"--batch", "--jobs", " 4"}, "invalid number of jobs ' 4' (expected 0 to 1024)"},
+            {{"--batch", "--jobs="}, "invalid number of jobs '' (expected 0 to 1024)"},
+            {{"--jobs", "2", "1", "x4", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},
+             "option '--jobs' needs '--batch'"},
+            {{"--jobs=0"}, "option '--jobs' needs '--batch'"},
+            {{"--jobsx", "--batch"}, "unknown option '--jobsx'"},
+        });
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 # Installs the build tree into a fresh prefix, builds the consumer project
 # against the installed package, and checks what the consumer and the
-# installed programs print.
+# installed programs print; with EXAMPLES, builds the examples folder as a
+# project of its own against the package too.
 #   cmake -DBUILD=dir -DSOURCE=tests/install -DWORK=dir -DEXPECTED=a|b|c -DCONFIG=cfg
 #         [-DCXX=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] [-DTOOLCHAIN=...]
-#         [-DEXAMPLE=sweep.cpp -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] -P check_install.cmake
+#         [-DEXAMPLES=examples -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] -P check_install.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
@@ -22,7 +23,10 @@ foreach(file
     ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_bitwise.1 ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_one.1
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1
-    ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h)
+    ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h ${CMAKE_INSTALL_DATADIR}/doc/eccfit/LICENSE
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_bitwise
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_symbol_one
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_symbol_two)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -46,7 +50,7 @@ foreach(header ${headers})
   endif()
 endforeach()
 
-set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_BUILD_TYPE=${CONFIG}
+set(configure -DCMAKE_BUILD_TYPE=${CONFIG}
   -Deccfit_DIR=${prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/eccfit "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
   "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 if(CXX)
@@ -55,11 +59,12 @@ endif()
 if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
 endif()
-if(EXAMPLE)
-  list(APPEND configure -DEXAMPLE=${EXAMPLE})
-endif()
-run(${configure})
+run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build ${configure})
 run(${CMAKE_COMMAND} --build ${WORK}/build --config ${CONFIG})
+if(EXAMPLES)
+  run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/examples ${configure})
+  run(${CMAKE_COMMAND} --build ${WORK}/examples --config ${CONFIG})
+endif()
 
 # The expected output: the programs' reference files, one after the other.
 string(REPLACE "|" ";" expected_files "${EXPECTED}")
@@ -85,8 +90,8 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "the installed programs printed\n${installed}\nexpected\n${expected}")
 endif()
 
-if(EXAMPLE)
-  file(GLOB sweep ${WORK}/build/sweep ${WORK}/build/${CONFIG}/sweep)
+if(EXAMPLES)
+  file(GLOB sweep ${WORK}/examples/eccfit_sweep ${WORK}/examples/${CONFIG}/eccfit_sweep)
   run(${EMULATOR} ${sweep})
   set(consumer_sweep "${out}")
   run(${EMULATOR} ${EXAMPLE_PROGRAM})

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "frame/cli.h"
 #include "kernel/format.h"
+#include "secded/secded_program.h"
 #include "symbol/command_line.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage_errors.h"
 
 using eccfit::format;
 using eccfit::testing::run;
@@ -14,6 +19,11 @@ namespace {
 std::vector<std::string> line_with(std::vector<std::string> first, const char* fill = "1") {
     while (first.size() < 14) first.push_back(fill);
     return first;
+}
+
+std::vector<std::string> before(const char* option, std::vector<std::string> args) {
+    args.insert(args.begin(), option);
+    return args;
 }
 
 TEST(symbol_command_line, rates_are_stored_transient_first) {
@@ -49,38 +59,75 @@ TEST(symbol_command_line, numbers_are_read_as_atof_reads_them) {
 }
 
 TEST(symbol_command_line, bad_lines_are_usage_errors_in_both_programs) {
-    struct {
-        std::vector<std::string> args;
-        const char* error;
-    } cases[] = {
-        {{}, "missing scale factor (argument 1 of 14)"},
-        {{"1"}, "missing device width (argument 2 of 14)"},
-        {{"1", "x4", "1", "1", "1", "1", "1", "1", "1"}, "missing permanent FIT rate of mode 3 (argument 10 of 14)"},
-        {{"1", "x4", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},
-         "missing permanent FIT rate of mode 5 (argument 14 of 14)"},
-        {line_with({"1", "X4"}), "unknown device width 'X4' (expected x4 or x8)"},
-        {line_with({"1", "x16"}), "unknown device width 'x16' (expected x4 or x8)"},
-        {line_with({"1", ""}), "unknown device width '' (expected x4 or x8)"},
-        {line_with({"1", "x4 "}), "unknown device width 'x4 ' (expected x4 or x8)"},
-    };
     for (const eccfit::program_spec* program : {&eccfit::single_chip_program, &eccfit::double_chip_program})
-        for (const auto& c : cases) {
-            auto r = run(*program, c.args);
-            EXPECT_EQ(r.status, 2) << c.error;
-            EXPECT_EQ(r.out, "") << c.error;
-            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string(program->name) + ": " + c.error);
-            EXPECT_NE(r.err.find("Usage: "), std::string::npos);
-        }
+        eccfit::testing::expect_usage_errors(
+            *program, {
+                          {{}, "missing scale factor (argument 1 of 14)"},
+                          {{"1"}, "missing device width (argument 2 of 14)"},
+                          {{"1", "x4", "1", "1", "1", "1", "1", "1", "1"},
+                           "missing permanent FIT rate of mode 3 (argument 10 of 14)"},
+                          {{"1", "x4", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"},
+                           "missing permanent FIT rate of mode 5 (argument 14 of 14)"},
+                          {line_with({"1", "X4"}), "unknown device width 'X4' (expected x4 or x8)"},
+                          {line_with({"1", "x16"}), "unknown device width 'x16' (expected x4 or x8)"},
+                          {line_with({"1", ""}), "unknown device width '' (expected x4 or x8)"},
+                          {line_with({"1", "x4 "}), "unknown device width 'x4 ' (expected x4 or x8)"},
+                          {line_with({"1", "x4\033[31m"}), "unknown device width 'x4\\033[31m' (expected x4 or x8)"},
+                          // An option among the rates is read as an option.
+                          {line_with({"1", "x4", "1", "-x"}), "unknown option '-x'"},
+                          {before("--strict", line_with({"1", "x4", "1,5"})), "invalid number '1,5' (read as 1)"},
+                      });
 }
 
 TEST(symbol_command_line, arguments_after_the_fourteenth_are_ignored) {
     auto args = line_with({"1", "x4"});
-    auto more = args;
-    more.insert(more.end(), {"99", "--help", "x8"});
     for (const eccfit::program_spec* program : {&eccfit::single_chip_program, &eccfit::double_chip_program}) {
-        auto r = run(*program, more);
+        std::string expected = run(*program, args).out;
+        for (std::vector<std::string> extra : {std::vector<std::string>{"99", "x8", "abc"}, {"--", "--help", "-x"}}) {
+            auto more = args;
+            more.insert(more.end(), extra.begin(), extra.end());
+            auto r = run(*program, more);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, expected);
+        }
+        // Before "--", an option after the fields is still an option.
+        auto help = args;
+        help.insert(help.end(), {"99", "--help"});
+        EXPECT_EQ(run(*program, help).out, eccfit::help_text(*program));
+    }
+}
+
+TEST(symbol_command_line, options_and_negative_rates_mix_in_any_order) {
+    std::vector<std::string> plain = {"-1", "x8", "-.5", "2", "1", "1", "1", "1", "1", "1", "1", "1", "1", "-0"};
+    for (const eccfit::program_spec* program : {&eccfit::single_chip_program, &eccfit::double_chip_program}) {
+        auto digits = plain;
+        digits.insert(digits.begin() + 5, {"--dig", "9"});
+        auto first = plain;
+        first.insert(first.begin(), "--digits=9");
+        auto r = run(*program, digits);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, run(*program, args).out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, run(*program, first).out);
+        EXPECT_NE(r.out, run(*program, plain).out);
+    }
+}
+
+// What a terminal of 80 columns shows without wrapping: usage, help and
+// version of every program, the programs' names included.
+TEST(symbol_command_line, texts_fit_eighty_columns) {
+    for (const eccfit::program_spec* program :
+         {&eccfit::secded_program, &eccfit::single_chip_program, &eccfit::double_chip_program}) {
+        for (const std::string& text :
+             {eccfit::usage_line(*program), eccfit::help_text(*program), eccfit::version_text(*program)}) {
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) EXPECT_LE(line.size(), 80u) << line;
+        }
+        // Every option is described.
+        std::string help = eccfit::help_text(*program);
+        for (const char* option : {"--batch", "--csv", "--output-format=FMT", "--input-format=FMT", "--log10",
+                                   "--strict", "--digits=N", "--jobs=N", "-h, --help", "--version"})
+            EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 }
 
