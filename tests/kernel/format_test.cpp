@@ -176,12 +176,17 @@ TEST_F(printf_oracle, carries_and_powers_of_ten) {
     for (int a = 300; a <= 320; ++a) scales.push_back(a);
     for (int a = 4915; a <= 4932; ++a) scales.push_back(a);
     std::vector<real> xs;
+    // Texts past the top of the range read as infinities, which have no
+    // significand to cut: they are left out.
+    auto add = [&xs](const std::string& text) {
+        if (std::isfinite(std::strtold(text.c_str(), nullptr))) xs.push_back(parse(text));
+    };
     for (int a : scales) {
-        xs.push_back(parse("1e" + std::to_string(a)));
+        add("1e" + std::to_string(a));
         for (int p = 1; p <= 21; ++p) {
             std::string nines(static_cast<std::size_t>(p), '9');
-            xs.push_back(parse(nines + "5e" + std::to_string(a - p)));
-            xs.push_back(parse(nines + "4999e" + std::to_string(a - p - 3)));
+            add(nines + "5e" + std::to_string(a - p));
+            add(nines + "4999e" + std::to_string(a - p - 3));
             // Exactly half-way in binary too, where the value allows it.
             double d = std::strtod((nines + "5e" + std::to_string(a - p)).c_str(), nullptr);
             if (d == 0 || !std::isfinite(d)) continue;
