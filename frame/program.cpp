@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "frame/batch_line.h"
 #include "frame/cli.h"
-#include "frame/csv.h"
-#include "kernel/format.h"
+#include "frame/csv_input.h"
 #include "frame/normaliser.h"
-#include "frame/report.h"
+#include "frame/output_format.h"
 #include "frame/threads.h"
 
 namespace eccfit {
@@ -32,56 +31,39 @@ int usage_error(std::ostream& err, const program_spec& program, const std::strin
     return 2;
 }
 
-// The fields' column names, then the class labels without their colons.
-std::string csv_header(const program_spec& program) {
-    std::string row;
-    for (int f = 0; f < program.field_count; ++f) {
-        if (f > 0) row += ',';
-        row += program.field_keys[f];
-    }
-    for (const char* label : class_labels) {
-        row += ',';
-        row.append(label, std::char_traits<char>::length(label) - 1);
-    }
-    return row += '\n';
-}
-
-void append_csv_row(std::string& row, const char* const* fields, int field_count, const class_rates& printed,
-                    int digits) {
-    row.clear();
-    for (int f = 0; f < field_count; ++f) {
-        append_csv_field(row, fields[f]);
-        row += ',';
-    }
-    for (int c = 0; c < class_count; ++c) {
-        row += format(printed[c], digits);
-        row += c + 1 < class_count ? ',' : '\n';
-    }
-}
-
 // One line of a batch: its text, then what it prints or why it cannot run.
 struct batch_slot {
     std::string line;
+    unsigned long long number = 0;    // of its line, or of the first line of its CSV record
+    std::vector<std::string> record;  // with CSV input: the cells of its row
+    bool unreadable = false;          // with CSV input: a record that could not be read (text holds why)
     std::vector<const char*> fields;
+    std::vector<std::string_view> cells;  // the input columns the output shows
     enum { skipped, printed, failed } outcome = skipped;
     std::string text;                   // the block or row; or the message
     std::vector<std::string> warnings;  // numbers not read in full
 };
 
 // What each thread runs on the lines it takes: it touches nothing but the
-// slot and its own `block`.
-void run_line(const program_spec& program, const command_line& options, const class_rates* fixed,
-              batch_slot& slot, std::ostringstream& block) {
+// slot.
+void run_line(const program_spec& program, const command_line& options, const output_layout& layout,
+              const csv_input& csv, const class_rates* fixed, batch_slot& slot) {
     slot.warnings.clear();
-    int given = split_batch_line(slot.line, program.field_count, slot.fields);
-    if (given < 0) {
-        slot.outcome = batch_slot::skipped;
-        return;
-    }
-    slot.outcome = batch_slot::failed;
-    if (given < program.field_count) {
-        slot.text = missing_field_error(program, given, "field");
-        return;
+    if (options.input == input_kind::csv) {
+        slot.outcome = batch_slot::failed;
+        if (slot.unreadable || !map_csv_row(csv.columns, slot.record, slot.fields, slot.cells, slot.text)) return;
+    } else {
+        int given = split_batch_line(slot.line, program.field_count, slot.fields);
+        if (given < 0) {
+            slot.outcome = batch_slot::skipped;
+            return;
+        }
+        slot.outcome = batch_slot::failed;
+        if (given < program.field_count) {
+            slot.text = missing_field_error(program, given, "field");
+            return;
+        }
+        slot.cells.assign(slot.fields.begin(), slot.fields.end());
     }
     model_job job;
     job.fields = slot.fields.data();
@@ -97,18 +79,62 @@ void run_line(const program_spec& program, const command_line& options, const cl
     for (const partial_number& p : job.numbers.partial) slot.warnings.push_back(warning_message(p));
     const model_result& result = job.result;
     class_rates printed = result_normaliser(result.rates, result.scale_factor);
-    if (options.output == output_kind::csv) {
-        append_csv_row(slot.text, slot.fields.data(), program.field_count, printed, options.digits);
-    } else {
-        block.str(std::string());
-        report_printer(block, program.banner, printed, options.digits);
-        slot.text = block.str();
-    }
+    slot.text.clear();
+    output_format_for(options.output).record(slot.text, layout, {slot.cells.data(), printed});
     slot.outcome = batch_slot::printed;
 }
 
 // Whether reading the next line may have to wait for input.
 bool may_wait(std::istream& in) { return in.rdbuf() && in.rdbuf()->in_avail() <= 0; }
+
+// Where the lines of a batch come from, and what came of them so far.
+struct batch_input {
+    std::istream& in;
+    csv_input* csv;                // with CSV input
+    unsigned long long lines = 0;  // read so far
+    bool ended = false;
+    std::string usage;             // a header that cannot be used
+};
+
+// Takes the next line into `slot`, or with CSV input the record that ends
+// on it. Returns whether the slot now holds something to run or report;
+// the header of CSV input is written out at once, in the output's format.
+bool take_line(batch_input& input, batch_slot& slot, std::ostream& out, const output_format& format,
+               output_layout& layout) {
+    if (!std::getline(input.in, slot.line)) {
+        input.ended = true;
+        if (!input.csv) return false;
+        if (!input.csv->has_header) out << format.header(layout);
+        if (input.csv->finish() != csv_input::failed) return false;
+        slot.number = input.csv->record_line, slot.unreadable = true, slot.text = input.csv->error;
+        return true;
+    }
+    slot.number = ++input.lines;
+    if (!input.csv) return true;
+    csv_input& csv = *input.csv;
+    switch (csv.take(slot.line, slot.number)) {
+        case csv_input::header:
+            if (!csv.error.empty()) {
+                input.usage = csv.error;
+                input.ended = true;
+                return false;
+            }
+            layout.columns = csv.columns.names;
+            out << format.header(layout);
+            return false;
+        case csv_input::row:
+            slot.record.swap(csv.record);
+            slot.number = csv.record_line, slot.unreadable = false;
+            return true;
+        case csv_input::failed:
+            slot.number = csv.record_line, slot.unreadable = true, slot.text = csv.error;
+            return true;
+        case csv_input::pending:
+        case csv_input::skipped:
+            break;
+    }
+    return false;
+}
 
 // Reads up to slots.size() lines, at least one unless the input has ended.
 // A read that may wait comes only after the lines read so far have printed:
@@ -116,18 +142,15 @@ bool may_wait(std::istream& in) { return in.rdbuf() && in.rdbuf()->in_avail() <=
 // program that feeds one line at a time gets each answer before it sends
 // the next, and a file or a full pipe costs one flush per buffer, not one
 // per line.
-std::size_t read_chunk(std::istream& in, std::ostream& out, std::vector<batch_slot>& slots, bool& ended) {
+std::size_t read_chunk(batch_input& input, std::ostream& out, std::vector<batch_slot>& slots,
+                       const output_format& format, output_layout& layout) {
     std::size_t count = 0;
-    while (count < slots.size()) {
-        if (may_wait(in)) {
+    while (count < slots.size() && !input.ended) {
+        if (may_wait(input.in)) {
             if (count > 0) break;
             out.flush();
         }
-        if (!std::getline(in, slots[count].line)) {
-            ended = true;
-            break;
-        }
-        ++count;
+        if (take_line(input, slots[count], out, format, layout)) ++count;
     }
     return count;
 }
@@ -139,30 +162,35 @@ int run_batch(const program_spec& program, const command_line& options, std::ist
     // long the input.
     int jobs = options.jobs > 0 ? options.jobs : std::min(hardware_threads(), max_jobs);
     std::vector<batch_slot> slots(32 * static_cast<std::size_t>(jobs));
-    bool failed = false, ended = false;
+    bool failed = false;
     class_rates fixed;
     if (program.fixed_rates) fixed = program.fixed_rates();
-    if (options.output == output_kind::csv) out << csv_header(program);
-    for (unsigned long long number = 1; out && !ended;) {
-        std::size_t count = read_chunk(in, out, slots, ended);
+    const output_format& format = output_format_for(options.output);
+    output_layout layout = field_layout(program, options);
+    csv_input csv(program);
+    batch_input input{in, options.input == input_kind::csv ? &csv : nullptr, 0, false, std::string()};
+    if (!input.csv) out << format.header(layout);
+    while (out && !input.ended) {
+        std::size_t count = read_chunk(input, out, slots, format, layout);
+        if (!input.usage.empty()) return usage_error(err, program, input.usage);
         std::atomic<std::size_t> next{0};
         auto work = [&] {
-            std::ostringstream block;  // the report flushes every line; here only the loop flushes
             for (std::size_t i; (i = next++) < count;)
-                run_line(program, options, program.fixed_rates ? &fixed : nullptr, slots[i], block);
+                run_line(program, options, layout, csv, program.fixed_rates ? &fixed : nullptr, slots[i]);
         };
         run_on_threads(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), count)), work);
-        for (std::size_t i = 0; i < count && out; ++i, ++number) {
+        for (std::size_t i = 0; i < count && out; ++i) {
             const batch_slot& slot = slots[i];
             if (!slot.warnings.empty()) {
                 out.flush();
-                for (const std::string& w : slot.warnings) err << program.name << ": line " << number << ": " << w << '\n';
+                for (const std::string& w : slot.warnings)
+                    err << program.name << ": line " << slot.number << ": " << w << '\n';
             }
             if (slot.outcome == batch_slot::printed) {
                 out << slot.text;
             } else if (slot.outcome == batch_slot::failed) {
                 out.flush();  // keeps the message after the blocks of earlier lines
-                err << program.name << ": line " << number << ": " << slot.text << '\n';
+                err << program.name << ": line " << slot.number << ": " << slot.text << '\n';
                 failed = true;
             }
         }
@@ -199,7 +227,12 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
         return usage_error(err, program, strict_message(job.numbers.partial.front()));
     for (const partial_number& p : job.numbers.partial) err << program.name << ": " << warning_message(p) << '\n';
     const model_result& result = job.result;
-    report_printer(out, program.banner, result_normaliser(result.rates, result.scale_factor), line.digits);
+    const output_format& format = output_format_for(line.output);
+    output_layout layout = field_layout(program, line);
+    std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
+    std::string text = format.header(layout);
+    format.record(text, layout, {cells.data(), result_normaliser(result.rates, result.scale_factor)});
+    out << text;
     return flushed(program, out, err) ? 0 : 1;
 }
 
