@@ -15,6 +15,12 @@
 // format(x, digits) (kernel/format.h)
 //   x as the programs print it: %g layout, `digits` significant digits
 //   (6 by default), rounded once from the exact binary value.
+// log10(x) (kernel/log10.h)
+//   The decimal logarithm from the exact value, correctly rounded: values
+//   below the double range, which to_double() makes 0, keep their size.
+// decimal_split(x), decimal_parts (kernel/decimal.h)
+//   x as a double mantissa in [1, 10) and a decimal exponent, for values
+//   of any size.
 // read_number(text) (kernel/number.h)
 //   A number read as the command lines read one, as C's atof does.
 // class_rates, class_rate, class_labels (kernel/class_rates.h)
@@ -38,7 +44,9 @@
 // state: calls may run on any number of threads at once.
 
 #include "kernel/class_rates.h"
+#include "kernel/decimal.h"
 #include "kernel/format.h"
+#include "kernel/log10.h"
 #include "kernel/number.h"
 #include "kernel/real.h"
 #include "frame/normaliser.h"

@@ -1,0 +1,114 @@
+#include "kernel/log10.h"
+
+#include "kernel/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using eccfit::format;
+using eccfit::log10;
+using eccfit::make_real;
+using eccfit::parts;
+using eccfit::real;
+using eccfit::real_parts;
+using std::uint64_t;
+
+constexpr uint64_t top = uint64_t{1} << 52;
+
+std::string show(real x) {
+    real_parts p = parts(x);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s kind=%d sig=0x%llx exp=%d (%s)", p.negative ? "-" : "+", static_cast<int>(p.kind),
+                  static_cast<unsigned long long>(p.sig), p.exp, format(x, 17).c_str());
+    return buf;
+}
+
+::testing::AssertionResult same(real a, real b) {
+    real_parts p = parts(a), q = parts(b);
+    bool eq = p.kind == q.kind && p.negative == q.negative && p.sig == q.sig && p.exp == q.exp;
+    if (eq) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << show(a) << " vs " << show(b);
+}
+
+TEST(log10, special_values) {
+    const real nan = eccfit::default_nan();
+    const struct {
+        real x, expected;
+    } table[] = {
+        {real(0.0), eccfit::infinity(true)},
+        {-real(0.0), eccfit::infinity(true)},
+        {eccfit::infinity(), eccfit::infinity()},
+        {eccfit::infinity(true), nan},
+        {real(-1.0), nan},
+        {make_real(true, top, -16486), nan},  // the smallest negative real
+        {nan, nan},
+        {-nan, nan},
+        {real(1.0), real(0.0)},
+    };
+    for (const auto& c : table) {
+        EXPECT_TRUE(same(log10(c.x), c.expected)) << show(c.x);
+        EXPECT_TRUE(same(eccfit::detail::log10_exact(c.x), c.expected)) << show(c.x);
+    }
+}
+
+// The powers of ten a real holds exactly give their exponent exactly; the
+// logarithm of every other real is irrational.
+TEST(log10, powers_of_ten) {
+    double p = 1;
+    for (int n = 0; n <= 22; ++n, p *= 10) EXPECT_TRUE(same(log10(real(p)), real(n))) << n;
+    // 1e23 is 9.999999999999999161e22: 23 - 3.6e-17 rounds to 23.
+    EXPECT_TRUE(same(log10(real(1e23)), real(23)));
+    EXPECT_TRUE(same(log10(real(1e-1)), real(-1)));  // 0.1000000000000000055
+}
+
+// What the --log10 columns show for the smallest rate of the README's sweep.
+TEST(log10, far_below_the_double_range) {
+    EXPECT_EQ(format(log10(make_real(false, 0x182f4afa22625b, -4203)), 17), "-1249.3960906003447");
+    EXPECT_EQ(format(log10(make_real(false, top, -16486)), 17), "-4947.1269487418667");
+    EXPECT_EQ(format(log10(make_real(false, 2 * top - 1, 16331)), 17), "4932.0754489586679");
+}
+
+// Reals across the whole range, the underflow zone and near 1 and the
+// powers of ten, against Python's decimal module on the exact value.
+TEST(log10, against_decimal_reference) {
+    std::ifstream in(ECCFIT_LOG10_CASES);
+    ASSERT_TRUE(in) << ECCFIT_LOG10_CASES;
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string sig, exp, expected;
+        fields >> sig >> exp >> expected;
+        real x = make_real(false, std::stoull(sig, nullptr, 16), std::stoi(exp));
+        real want(std::strtod(expected.c_str(), nullptr));
+        EXPECT_TRUE(same(log10(x), want)) << line;
+        EXPECT_TRUE(same(eccfit::detail::log10_exact(x), want)) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 2000);
+}
+
+// The double-double fast path against the exact intervals: random reals
+// over the whole range and just beside 1, where the logarithm is tiny.
+TEST(log10, fast_path_matches_exact) {
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<uint64_t> sig(top, 2 * top - 1);
+    std::uniform_int_distribution<int> exp(-16434 - 52, 16383 - 52);
+    for (int i = 0; i < 20000; ++i) {
+        real x = make_real(false, sig(rng), exp(rng));
+        if (i % 4 == 1) x = make_real(false, top + (rng() >> (12 + i % 50)), -52);
+        if (i % 4 == 2) x = make_real(false, 2 * top - 1 - (rng() >> (12 + i % 50)), -53);
+        ASSERT_TRUE(same(log10(x), eccfit::detail::log10_exact(x))) << show(x);
+    }
+}
+
+}  // namespace
