@@ -20,6 +20,10 @@ std::string header(const output_layout& layout) {
         row += ',';
         row += rate_name(c);
     }
+    for (int c = 0; layout.log10 && c < class_count; ++c) {
+        row += ',';
+        row += log10_name(c);
+    }
     return row += '\n';
 }
 
@@ -32,6 +36,10 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
     for (int c = 0; c < class_count; ++c) {
         out += ',';
         out += format(record.printed[c], layout.digits);
+    }
+    for (int c = 0; layout.log10 && c < class_count; ++c) {
+        out += ',';
+        out += log10_text(record.printed[c]);
     }
     out += '\n';
 }

@@ -1,6 +1,6 @@
 // JSON Lines: one object a configuration, on one line: the code, the input
 // columns as strings exactly as given, the six values as numbers exactly as
-// the programs print them.
+// the programs print them; with --log10, their decimal logarithms.
 
 #include "frame/json.h"
 #include "frame/output_format.h"
@@ -26,6 +26,12 @@ void object(std::string& out, const output_layout& layout, const output_record& 
         append_json_string(out, rate_name(c));
         out += ':';
         append_json_number(out, format(record.printed[c], layout.digits));
+    }
+    for (int c = 0; layout.log10 && c < class_count; ++c) {
+        out += ',';
+        append_json_string(out, log10_name(c));
+        out += ':';
+        append_json_number(out, log10_text(record.printed[c]));
     }
     out += "}\n";
 }

@@ -1,6 +1,8 @@
 #include "frame/output_format.h"
 
 #include "frame/program.h"
+#include "kernel/format.h"
+#include "kernel/log10.h"
 
 namespace eccfit {
 
@@ -39,6 +41,14 @@ output_layout field_layout(const program_spec& program, const command_line& opti
 std::string_view rate_name(int c) {
     std::string_view label = class_labels[static_cast<std::size_t>(c)];
     return label.substr(0, label.size() - 1);
+}
+
+std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
+
+std::string log10_text(real value) {
+    if (value.is_nan() || value < real(0)) return "nan";
+    if (value == real(0)) return "-inf";
+    return format(log10(value), 17);  // +inf gives "inf"
 }
 
 }  // namespace eccfit
