@@ -302,4 +302,35 @@ TEST(batch, answers_each_line_before_waiting_for_the_next) {
     }
 }
 
+TEST(batch, answers_each_csv_record_before_waiting_for_the_next) {
+    const program_spec& program = eccfit::secded_program;
+    // The header comes alone and is answered at once in CSV; a quoted cell
+    // whose line end ends a piece waits for the next.
+    std::vector<std::string> pieces = {"# named\nid,scale\r\n", "a,1\r\n", "\"b\n", "c\",2\n\"d\",3\nshort\n",
+                                       "e,\"1,5\"\n", "f,4\ng,5\n"};
+    for (const char* output : {"--csv", "--output-format=jsonl"}) {
+        for (const char* jobs : {"1", "4"}) {
+            std::vector<std::string> options = {"--input-format=csv", output, "--jobs", jobs};
+            std::vector<const char*> argv{program.name};
+            for (const std::string& a : options) argv.push_back(a.c_str());
+            held_output out_buffer;
+            lockstep_input in_buffer(pieces, out_buffer.sent);
+            std::istream in(&in_buffer);
+            std::ostream out(&out_buffer);
+            std::ostringstream err;
+            EXPECT_EQ(eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err), 1);
+            std::vector<std::string> expected = {""};  // the header is not known before it arrives
+            for (std::size_t k = 1; k <= pieces.size(); ++k)
+                expected.push_back(
+                    run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string()))
+                        .out);
+            EXPECT_EQ(in_buffer.seen, expected) << output << " " << jobs;
+            EXPECT_EQ(out_buffer.sent, expected.back()) << output << " " << jobs;
+            EXPECT_EQ(err.str(),
+                      "eccfit_bitwise: line 7: 1 cell where the header has 2\n"
+                      "eccfit_bitwise: line 8: warning: '1,5' read as 1\n");
+        }
+    }
+}
+
 }  // namespace
