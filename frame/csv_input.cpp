@@ -160,6 +160,10 @@ bool is_comment_or_blank(std::string_view line) {
 }  // namespace
 
 csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
+    // Spreadsheets start their UTF-8 CSV with a byte order mark; it is no
+    // part of the first column's name.
+    constexpr std::string_view bom = "\xef\xbb\xbf";
+    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
     if (!records_.open()) {
         if (is_comment_or_blank(line)) return skipped;
         record_line = number;

@@ -67,7 +67,8 @@ public:
 
     explicit csv_input(const program_spec& program) : program_(program) {}
 
-    // Takes the next physical line of the input, numbered from 1.
+    // Takes the next physical line of the input, numbered from 1. A UTF-8
+    // byte order mark that starts line 1 is skipped.
     step take(std::string_view line, unsigned long long number);
     // At the end of the input: failed when it ends inside a quoted cell.
     step finish();

@@ -224,6 +224,16 @@ TEST(csv_input, output_fed_back_as_input_gives_the_same_output) {
               "SECDED,b,1, z ,17.1528,17.0117,2.69956,3.30243,0.0706768,0.0928378\n");
 }
 
+TEST(csv_input, a_byte_order_mark_starting_the_input_is_skipped) {
+    std::string expected = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "scale,id\n1,a\n").out;
+    EXPECT_EQ(run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "\xef\xbb\xbfscale,id\r\n1,a\r\n").out,
+              expected);
+    // Anywhere else it is text.
+    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "\n\xef\xbb\xbfscale\n1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "eccfit_bitwise: the header has no column 'scale' (scale factor)");
+}
+
 TEST(csv_input, cells_that_look_like_formulas_are_written_as_text) {
     run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "=cmd,scale,@x\n+1+1,1,-a\n");
     EXPECT_EQ(r.status, 0);
