@@ -167,8 +167,16 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
     if (!records_.open()) {
         if (is_comment_or_blank(line)) return skipped;
         record_line = number;
+        record_bytes_ = 0;
     }
-    if (!records_.take(line)) return pending;
+    record_bytes_ += line.size() + 1;
+    if (!records_.take(line)) {
+        if (record_bytes_ <= max_record_bytes) return pending;
+        // A quote left open would swallow the rest of the input.
+        records_ = csv_records();
+        error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+        return failed;
+    }
     if (!has_header) {
         has_header = true;
         error.clear();

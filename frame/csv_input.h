@@ -57,6 +57,10 @@ bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row
 // positional batch input, then the header, then the rows.
 class csv_input {
 public:
+    // A record that spans more than this fails, and the lines after it
+    // start afresh: memory stays bounded whatever the input.
+    static constexpr std::size_t max_record_bytes = std::size_t(1) << 20;
+
     enum step {
         pending,  // inside a record that goes on on the next line
         skipped,  // a comment or a blank line
@@ -82,6 +86,7 @@ public:
 private:
     const program_spec& program_;
     csv_records records_;
+    std::size_t record_bytes_ = 0;  // of the record being read, line ends included
 };
 
 }  // namespace eccfit

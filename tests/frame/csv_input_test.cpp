@@ -301,6 +301,14 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
         EXPECT_EQ(r.out, c.out) << c.input;
         EXPECT_EQ(r.err, c.err) << c.input;
     }
+    // A quote left open fails its record once it spans more than the
+    // bound, and the lines after it start afresh.
+    std::string open = header + "\"1" + std::string(eccfit::csv_input::max_record_bytes / 2 - 3, 'x') + "\n" +
+                       std::string(eccfit::csv_input::max_record_bytes / 2, 'y') + "\n" + good;
+    run_output bounded = run(two, {"--input-format=csv"}, open);
+    EXPECT_EQ(bounded.status, 1);
+    EXPECT_EQ(bounded.out, good_out);
+    EXPECT_EQ(bounded.err, "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n");
     // With --strict a number not read in full fails its row.
     run_output r = run(two, {"--input-format=csv", "--strict"}, cases[6].input);
     EXPECT_EQ(r.status, 1);
