@@ -13,22 +13,27 @@
 #include <vector>
 
 #include "frame/batch_line.h"
+#include "frame/csv_input.h"
 #include "frame/line_reader.h"
 #include "frame/normaliser.h"
+#include "frame/output_format.h"
 #include "frame/quote.h"
-#include "frame/render.h"
 #include "frame/threads.h"
 
 namespace eccfit {
 
 namespace {
 
-// One line of a batch: its text, then what it prints or why it cannot run.
+// One line of a batch (with CSV input, one record): its text, then what it
+// prints or why it cannot run.
 struct batch_slot {
-    unsigned long long number = 0;  // its line number
+    unsigned long long number = 0;  // of its line, or of the first line of its record
     std::string line;
     bool too_long = false;
+    std::vector<std::string> record;  // with CSV input: the cells of its row
+    bool unreadable = false;          // with CSV input: a record that could not be read (text says why)
     std::vector<const char*> fields;
+    std::vector<std::string_view> cells;  // the input columns the output shows
     enum { skipped, printed, failed, out_of_memory } outcome = skipped;
     std::string text;                   // the block or row; or the message
     std::vector<std::string> warnings;  // numbers not read in full
@@ -49,6 +54,9 @@ struct run_context {
     const program_spec& program;
     const command_line& options;
     const class_rates* fixed;
+    const output_format& format;
+    output_layout layout;
+    csv_input* csv;  // with CSV input
 };
 
 // Whether the slot's line holds a configuration that can run; if not, its
@@ -56,6 +64,10 @@ struct run_context {
 bool prepare(const run_context& run, batch_slot& slot) {
     slot.warnings.clear();
     slot.outcome = batch_slot::failed;
+    if (run.csv) {
+        if (slot.unreadable) return false;
+        return map_csv_row(run.csv->columns, slot.record, slot.fields, slot.cells, slot.text);
+    }
     if (slot.too_long) {
         slot.text = "line longer than " + std::to_string(max_line_bytes) + " bytes";
         return false;
@@ -75,6 +87,7 @@ bool prepare(const run_context& run, batch_slot& slot) {
         slot.text = missing_field_error(run.program, given, "field");
         return false;
     }
+    slot.cells.assign(slot.fields.begin(), slot.fields.end());
     return true;
 }
 
@@ -89,7 +102,8 @@ void finish(const run_context& run, batch_slot& slot, model_job& job) {
     }
     for (const partial_number& p : job.numbers.partial) slot.warnings.push_back(warning_message(p));
     class_rates printed = result_normaliser(job.result.rates, job.result.scale_factor);
-    render_record(slot.text, run.program, run.options, slot.fields.data(), printed);
+    slot.text.clear();
+    run.format.record(slot.text, run.layout, {slot.cells.data(), printed});
     slot.outcome = batch_slot::printed;
 }
 
@@ -139,7 +153,7 @@ void write_error(byte_sink& err, const program_spec& program, const std::string&
 
 class pipeline {
 public:
-    pipeline(const run_context& run, int jobs, byte_source& in, output_buffer& out, byte_sink& err)
+    pipeline(run_context& run, int jobs, byte_source& in, output_buffer& out, byte_sink& err)
         : run_(run), lines_(in), out_(out), err_(err), pool_(jobs > 1 ? jobs : 0) {
         // With one job, or no thread to be had, the reading thread computes.
         bool threaded = pool_.size() > 0;
@@ -156,16 +170,22 @@ public:
     }
 
     int run();
+    // A CSV header that cannot be used: a usage error.
+    const std::string& usage() const { return usage_; }
 
 private:
     bool read_chunk(chunk& c);
+    bool take_line(batch_slot& slot);
+    bool take_csv_line(batch_slot& slot, line_reader::status s);
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
     bool print(chunk& c);
 
-    const run_context& run_;
+    run_context& run_;
     line_reader lines_;
+    std::string csv_line_;  // with CSV input, the physical line being taken
+    std::string usage_;
     output_buffer& out_;
     byte_sink& err_;
     std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
@@ -188,20 +208,83 @@ bool pipeline::read_chunk(chunk& c) {
     c.count = 0;
     std::size_t bytes = 0;
     while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
-        if (c.count > 0 && lines_.may_wait()) break;
-        batch_slot& slot = c.slots[c.count];
-        line_reader::status s = lines_.next(slot.line);
-        if (s == line_reader::end || s == line_reader::failed) {
-            ended_ = true;
-            read_failed_ = s == line_reader::failed;
-            break;
+        if (lines_.may_wait()) {
+            if (c.count > 0) break;
+            // What went out so far (a CSV header) goes before the wait.
+            if (!out_.flush()) break;
         }
-        slot.too_long = s == line_reader::too_long;
-        slot.number = ++number_;
+        batch_slot& slot = c.slots[c.count];
+        if (!take_line(slot)) continue;
         bytes += slot.line.size();
+        for (const std::string& cell : slot.record) bytes += cell.size();
         ++c.count;
     }
     return c.count > 0;
+}
+
+// Takes the next line into `slot`, or with CSV input the record that ends
+// on it; whether the slot now holds something to run or report.
+bool pipeline::take_line(batch_slot& slot) {
+    std::string& text = run_.csv ? csv_line_ : slot.line;
+    line_reader::status s = lines_.next(text);
+    if (s == line_reader::end || s == line_reader::failed) {
+        ended_ = true;
+        read_failed_ = s == line_reader::failed;
+    } else {
+        ++number_;
+    }
+    if (run_.csv) return take_csv_line(slot, s);
+    if (ended_) return false;
+    slot.too_long = s == line_reader::too_long;
+    slot.number = number_;
+    return true;
+}
+
+bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
+    csv_input& csv = *run_.csv;
+    slot.record.clear();
+    slot.unreadable = true;  // unless a row comes
+    if (ended_) {
+        if (!csv.has_header) out_.append(run_.format.header(run_.layout));
+        if (csv.finish() != csv_input::failed) return false;
+        slot.number = csv.record_line, slot.text = csv.error;
+        return true;
+    }
+    slot.number = number_;
+    // A line the line reader or the control check refuses is reported as
+    // it stands and not taken into a record.
+    if (s == line_reader::too_long) {
+        slot.text = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+        return true;
+    }
+    std::size_t control = control_character(csv_line_);
+    if (control != std::string::npos) {
+        slot.text = "control character " + quote(std::string_view(&csv_line_[control], 1)) + " at byte " +
+                    std::to_string(control + 1);
+        return true;
+    }
+    switch (csv.take(csv_line_, number_)) {
+        case csv_input::header:
+            if (!csv.error.empty()) {
+                usage_ = csv.error;
+                ended_ = true;
+                return false;
+            }
+            run_.layout.columns = csv.columns.names;
+            out_.append(run_.format.header(run_.layout));
+            return false;
+        case csv_input::row:
+            slot.record.swap(csv.record);
+            slot.number = csv.record_line, slot.unreadable = false;
+            return true;
+        case csv_input::failed:
+            slot.number = csv.record_line, slot.text = csv.error;
+            return true;
+        case csv_input::pending:
+        case csv_input::skipped:
+            break;
+    }
+    return false;
 }
 
 void pipeline::compute(chunk& c) {
@@ -250,6 +333,7 @@ bool pipeline::print(chunk& c) {
         }
         if (slot.outcome == batch_slot::printed) out_.append(slot.text);
         slot.release();
+        if (slot.record.capacity() > 64) std::vector<std::string>().swap(slot.record);
         if (out_.failed()) return false;
     }
     return true;
@@ -280,6 +364,7 @@ int pipeline::run() {
     }
     // Chunks still computing finish before their slots go away.
     for (auto& c : flight_) wait_for(*c);
+    if (!usage_.empty()) return 2;
     if (out_of_memory_) {
         out_.flush();
         write_error(err_, run_.program, "out of memory");
@@ -304,10 +389,23 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         int jobs = options.jobs > 0 ? options.jobs : std::min(usable_cpus(), max_jobs);
         class_rates fixed;
         if (program.fixed_rates) fixed = program.fixed_rates();
-        run_context run{program, options, program.fixed_rates ? &fixed : nullptr};
-        render_header(out, program, options);
+        csv_input csv(program);
+        const output_format& format = output_format_for(options.output);
+        run_context run{program,
+                        options,
+                        program.fixed_rates ? &fixed : nullptr,
+                        format,
+                        field_layout(program, options),
+                        options.input == input_kind::csv ? &csv : nullptr};
+        // With CSV input the header follows the input's own.
+        if (!run.csv) out.append(format.header(run.layout));
         pipeline p(run, jobs, in, out, err);
-        return p.run();
+        int status = p.run();
+        if (status == 2) {
+            std::string text = usage_message(program, p.usage());
+            err.write(text.data(), text.size());
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         out.flush();
         write_error(err, program, "out of memory");

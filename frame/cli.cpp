@@ -283,6 +283,11 @@ std::string missing_field_error(const program_spec& program, int given, const ch
     return text;
 }
 
+std::string usage_message(const program_spec& program, const std::string& error) {
+    return std::string(program.name) + ": " + error + '\n' + usage_line(program) + "Try '" + program.name +
+           " --help' for more information.\n";
+}
+
 std::string usage_line(const program_spec& program) {
     return std::string("Usage: ") + program.name + " [OPTION]... " + program.operands + "\n" +
            "  or:  " + program.name + " --batch [OPTION]... < FILE\n";

@@ -46,6 +46,9 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
 // The two usage forms, one a line; for --help, the whole help text; for
 // --version, the GNU version text with its copyright and licence.
 std::string usage_line(const program_spec& program);
+// What a usage error prints: "program: what was wrong", the usage and
+// where to read more.
+std::string usage_message(const program_spec& program, const std::string& error);
 std::string help_text(const program_spec& program);
 std::string version_text(const program_spec& program);
 

@@ -1,18 +1,35 @@
 #include "frame/csv.h"
 
-#include <cstring>
+#include <cstdlib>
 
 namespace eccfit {
 
-void append_csv_field(std::string& row, const char* field) {
-    if (field[std::strcspn(field, ",\"\r\n")] == '\0') {
+bool is_number_in_full(std::string_view text) {
+    std::string copy(text);  // NUL-terminated, and a NUL inside ends the number early
+    const char* begin = copy.c_str();
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    return end != begin && end == begin + copy.size();
+}
+
+namespace {
+
+bool may_start_formula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+}  // namespace
+
+void append_csv_field(std::string& row, std::string_view field) {
+    bool guard = !field.empty() && may_start_formula(field[0]) && !is_number_in_full(field);
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (guard) row += '\'';
         row += field;
         return;
     }
     row += '"';
-    for (const char* c = field; *c; ++c) {
-        if (*c == '"') row += '"';
-        row += *c;
+    if (guard) row += '\'';
+    for (char c : field) {
+        if (c == '"') row += '"';
+        row += c;
     }
     row += '"';
 }

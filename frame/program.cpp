@@ -8,7 +8,7 @@
 #include "frame/cli.h"
 #include "frame/io.h"
 #include "frame/normaliser.h"
-#include "frame/render.h"
+#include "frame/output_format.h"
 
 namespace eccfit {
 
@@ -25,8 +25,7 @@ int finished(const program_spec& program, output_buffer& out, byte_sink& err) {
 }
 
 int usage_error(byte_sink& err, const program_spec& program, const std::string& error) {
-    write_line(err, std::string(program.name) + ": " + error + '\n' + usage_line(program) + "Try '" + program.name +
-                        " --help' for more information.\n");
+    write_line(err, usage_message(program, error));
     return 2;
 }
 
@@ -41,9 +40,11 @@ int run_once(const program_spec& program, const command_line& line, output_buffe
         return usage_error(err, program, strict_message(job.numbers.partial.front()));
     for (const partial_number& p : job.numbers.partial)
         write_line(err, std::string(program.name) + ": " + warning_message(p) + '\n');
-    std::string text;
-    render_header(out, program, line);
-    render_record(text, program, line, line.fields.data(), result_normaliser(job.result.rates, job.result.scale_factor));
+    const output_format& format = output_format_for(line.output);
+    output_layout layout = field_layout(program, line);
+    std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
+    std::string text = format.header(layout);
+    format.record(text, layout, {cells.data(), result_normaliser(job.result.rates, job.result.scale_factor)});
     out.append(text);
     return finished(program, out, err);
 }

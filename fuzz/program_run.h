@@ -13,6 +13,7 @@
 
 #include "argv_input.h"
 #include "frame/cli.h"
+#include "frame/csv_input.h"
 #include "frame/program.h"
 
 namespace eccfit::fuzz {
@@ -79,19 +80,30 @@ inline void check_blocks(const program_spec& program, const run_output& r) {
     }
 }
 
-// A header, then rows whose last six fields are values (the fields before
-// them are the configuration, quoted as needed).
-inline void check_csv(const run_output& r) {
+// A header that starts with the code, then rows that start with the banner
+// and end in the six values, and their logarithms with --log10 (the cells
+// between are the configuration, quoted as needed).
+inline void check_csv(const program_spec& program, const command_line& line, const run_output& r) {
     std::vector<std::string> lines = lines_of(r.out);
-    if (lines.empty() || lines[0].compare(0, 6, "scale,") != 0) fail("csv header", r.out, r.err);
+    if (lines.empty() || lines[0].compare(0, 5, "code,") != 0) fail("csv header", r.out, r.err);
+    std::size_t values = line.log10 ? 2 * class_count : class_count;
+    csv_records records;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string row = lines[i];
-        for (int c = class_count - 1; c >= 0; --c) {
-            std::size_t comma = row.rfind(',');
-            if (comma == std::string::npos || !is_value(row.substr(comma + 1))) fail("csv row", r.out, r.err);
-            row.erase(comma);
-        }
+        if (!records.take(lines[i])) continue;
+        const std::vector<std::string>& cells = records.cells;
+        if (!records.error.empty() || cells.size() < 1 + values || cells[0] != program.banner)
+            fail("csv row", r.out, r.err);
+        for (std::size_t c = cells.size() - values; c < cells.size(); ++c)
+            if (!is_value(cells[c])) fail("csv value", r.out, r.err);
     }
+    if (records.open()) fail("csv row cut short", r.out, r.err);
+}
+
+// One object a line, each starting with the code.
+inline void check_jsonl(const program_spec& program, const run_output& r) {
+    std::string start = std::string("{\"code\":\"") + program.banner + "\",";
+    for (const std::string& object : lines_of(r.out))
+        if (object.compare(0, start.size(), start) != 0 || object.back() != '}') fail("json line", r.out, r.err);
 }
 
 inline void fuzz_program(const program_spec& program, const std::uint8_t* data, std::size_t size) {
@@ -118,10 +130,12 @@ inline void fuzz_program(const program_spec& program, const std::uint8_t* data, 
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
     if (line.action == command_line::version && r.out != version_text(program)) fail("version text", r.out, r.err);
     if (line.action == command_line::run && !usage) {
-        if (line.output == output_kind::text)
+        if (line.output == output_kind::csv)
+            check_csv(program, line, r);
+        else if (line.output == output_kind::jsonl)
+            check_jsonl(program, r);
+        else
             check_blocks(program, r);
-        else if (line.batch && line.output == output_kind::csv)
-            check_csv(r);
         if (!line.batch && r.out.empty()) fail("no report", r.out, r.err);
     }
 

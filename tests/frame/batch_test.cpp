@@ -108,7 +108,7 @@ TEST(batch, input_with_nothing_to_run_prints_nothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(run_batch(eccfit::secded_program, {"--batch", "--csv"}, input).out,
-                  "scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n");
+                  "code,scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n");
     }
 }
 
@@ -140,9 +140,9 @@ std::vector<std::string> block_values(const std::string& block) {
 
 TEST(csv, a_header_then_the_fields_as_given_and_the_one_run_values) {
     const char* headers[] = {
-        "scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
-        "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
-        "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+        "code,scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+        "code,scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
+        "code,scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n",
     };
     int h = 0;
     for (const auto& c : configurations) {
@@ -154,8 +154,8 @@ TEST(csv, a_header_then_the_fields_as_given_and_the_one_run_values) {
                 fields.resize(c.program->field_count);  // extras are not echoed
                 std::vector<std::string> values = block_values(run(*c.program, with(digits, words(line))).out);
                 fields.insert(fields.end(), values.begin(), values.end());
-                std::string row;
-                for (const std::string& f : fields) row += (row.empty() ? "" : ",") + f;
+                std::string row = c.program->banner;
+                for (const std::string& f : fields) row += "," + f;
                 expected += row + "\n";
             }
             run_output r = run_batch(*c.program, with(digits, {"--batch", "--csv"}), input);
@@ -166,29 +166,62 @@ TEST(csv, a_header_then_the_fields_as_given_and_the_one_run_values) {
     }
 }
 
-TEST(csv, odd_fields_are_quoted) {
+TEST(csv, odd_fields_are_quoted_and_formulas_guarded) {
     struct {
-        const char* field;
-        const char* written;
+        std::string field, written;
     } cases[] = {
-        {"1", "1"},         {"-nan", "-nan"},     {"", ""},           {"1,5", "\"1,5\""}, {"a\"b", "\"a\"\"b\""},
-        {"\"", "\"\"\"\""}, {"1\r2", "\"1\r2\""}, {"x\n", "\"x\n\""}, {"'x;y'", "'x;y'"},
+        {"1", "1"},
+        {"-nan", "-nan"},
+        {"", ""},
+        {"1,5", "\"1,5\""},
+        {"a\"b", "\"a\"\"b\""},
+        {"\"", "\"\"\"\""},
+        {"1\r2", "\"1\r2\""},
+        {"x\n", "\"x\n\""},
+        {"'x;y'", "'x;y'"},
+        // A cell a spreadsheet would run as a formula shows as text...
+        {"=1+2", "'=1+2"},
+        {"+x", "'+x"},
+        {"-1x", "'-1x"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\r=1", "\"'\r=1\""},
+        {"=1,2", "\"'=1,2\""},
+        {"=\"a\"", "\"'=\"\"a\"\"\""},
+        {"-", "'-"},
+        {"+", "'+"},
+        {"=", "'="},
+        {std::string("-1\0x", 4), std::string("'-1\0x", 5)},
+        // ...but a number in full stays a number.
+        {"-1", "-1"},
+        {"+5", "+5"},
+        {"-inf", "-inf"},
+        {"-infinity", "-infinity"},
+        {"+nan", "+nan"},
+        {"-0x1p-3", "-0x1p-3"},
+        {"1e-5", "1e-5"},
+        {"-1.5e+300", "-1.5e+300"},
+        {"\t5", "\t5"},
+        {"a=1", "a=1"},
+        {" =1", " =1"},
     };
     for (const auto& c : cases) {
         std::string row = "a,";
         eccfit::append_csv_field(row, c.field);
-        EXPECT_EQ(row, std::string("a,") + c.written) << c.field;
+        EXPECT_EQ(row, "a," + c.written) << c.field;
     }
     // Through the program: the odd field is echoed quoted and read as atof
     // reads it.
-    run_output r = run_batch(eccfit::secded_program, {"--batch", "--csv"}, "2,5\n\"3\"\n");
+    run_output r = run_batch(eccfit::secded_program, {"--batch", "--csv"}, "2,5\n\"3\"\n=2+3\n");
     std::istringstream rows(r.out);
-    std::string header, first, second;
+    std::string header, first, second, third;
     std::getline(rows, header);
     std::getline(rows, first);
     std::getline(rows, second);
-    EXPECT_EQ(first.substr(0, 14), "\"2,5\",34.3056,");
-    EXPECT_EQ(second.substr(0, 10), "\"\"\"3\"\"\",0,");
+    std::getline(rows, third);
+    EXPECT_EQ(first.substr(0, 21), "SECDED,\"2,5\",34.3056,");
+    EXPECT_EQ(second.substr(0, 17), "SECDED,\"\"\"3\"\"\",0,");
+    EXPECT_EQ(third.substr(0, 13), "SECDED,'=2+3,");
 }
 
 // Input that arrives a line at a time, as from a program that waits for each
@@ -258,6 +291,37 @@ TEST(batch, answers_each_line_before_waiting_for_the_next) {
                         .out);
             EXPECT_EQ(in_buffer.seen, expected) << jobs;
             EXPECT_EQ(out_buffer.sent, expected.back()) << jobs;
+        }
+    }
+}
+
+TEST(batch, answers_each_csv_record_before_waiting_for_the_next) {
+    const program_spec& program = eccfit::secded_program;
+    // The header comes alone and is answered at once in CSV; a quoted cell
+    // whose line end ends a piece waits for the next.
+    std::vector<std::string> pieces = {"# named\nid,scale\r\n", "a,1\r\n", "\"b\n", "c\",2\n\"d\",3\nshort\n",
+                                       "e,\"1,5\"\n", "f,4\ng,5\n"};
+    for (const char* output : {"--csv", "--output-format=jsonl"}) {
+        for (const char* jobs : {"1", "4"}) {
+            std::vector<std::string> options = {"--input-format=csv", output, "--jobs", jobs};
+            std::vector<const char*> argv{program.name};
+            for (const std::string& a : options) argv.push_back(a.c_str());
+            held_output out_buffer;
+            lockstep_input in_buffer(pieces, out_buffer.sent);
+            std::istream in(&in_buffer);
+            std::ostream out(&out_buffer);
+            std::ostringstream err;
+            EXPECT_EQ(eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err), 1);
+            std::vector<std::string> expected = {""};  // the header is not known before it arrives
+            for (std::size_t k = 1; k <= pieces.size(); ++k)
+                expected.push_back(
+                    run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string()))
+                        .out);
+            EXPECT_EQ(in_buffer.seen, expected) << output << " " << jobs;
+            EXPECT_EQ(out_buffer.sent, expected.back()) << output << " " << jobs;
+            EXPECT_EQ(err.str(),
+                      "eccfit_bitwise: line 7: 1 cell where the header has 2\n"
+                      "eccfit_bitwise: line 8: warning: '1,5' read as 1\n");
         }
     }
 }

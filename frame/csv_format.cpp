@@ -1,0 +1,51 @@
+// CSV: a header row, then one row a configuration. The first column is the
+// code, so that the tables of the three programs concatenate.
+
+#include "frame/csv.h"
+#include "frame/output_format.h"
+#include "kernel/format.h"
+
+namespace eccfit {
+
+namespace {
+
+std::string header(const output_layout& layout) {
+    std::string row;
+    append_csv_field(row, "code");
+    for (const std::string& name : layout.columns) {
+        row += ',';
+        append_csv_field(row, name);
+    }
+    for (int c = 0; c < class_count; ++c) {
+        row += ',';
+        row += rate_name(c);
+    }
+    for (int c = 0; layout.log10 && c < class_count; ++c) {
+        row += ',';
+        row += log10_name(c);
+    }
+    return row += '\n';
+}
+
+void row(std::string& out, const output_layout& layout, const output_record& record) {
+    append_csv_field(out, layout.code);
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        out += ',';
+        append_csv_field(out, record.cells[i]);
+    }
+    for (int c = 0; c < class_count; ++c) {
+        out += ',';
+        out += format(record.printed[c], layout.digits);
+    }
+    for (int c = 0; layout.log10 && c < class_count; ++c) {
+        out += ',';
+        out += log10_text(record.printed[c]);
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+const output_format csv_format = {output_kind::csv, "csv", header, row};
+
+}  // namespace eccfit

@@ -1,0 +1,203 @@
+#include "frame/csv_input.h"
+
+#include "frame/program.h"
+#include "frame/quote.h"
+#include "kernel/class_rates.h"
+
+namespace eccfit {
+
+bool csv_records::take(std::string_view line) {
+    if (open()) {
+        cells.back() += '\n';  // the line end inside the quotes, whose LF the line reader took
+    } else {
+        cells.assign(1, std::string());
+        error.clear();
+        state_ = cell_start;
+    }
+    bool cr = !line.empty() && line.back() == '\r';
+    if (cr) line.remove_suffix(1);
+    for (char c : line) {
+        switch (state_) {
+            case cell_start:
+                if (c == '"') {
+                    state_ = quoted;
+                    break;
+                }
+                state_ = plain;
+                [[fallthrough]];
+            case plain:
+                if (c == ',') {
+                    cells.emplace_back();
+                    state_ = cell_start;
+                } else {
+                    cells.back() += c;  // a quote inside an unquoted cell is kept, as readers do
+                }
+                break;
+            case quoted:
+                if (c == '"')
+                    state_ = after_quote;
+                else
+                    cells.back() += c;
+                break;
+            case after_quote:
+                if (c == '"') {
+                    cells.back() += '"';
+                    state_ = quoted;
+                } else if (c == ',') {
+                    cells.emplace_back();
+                    state_ = cell_start;
+                } else {
+                    if (error.empty()) error = "text after the closing quote of cell " + std::to_string(cells.size());
+                    cells.back() += c;
+                    state_ = plain;
+                }
+                break;
+        }
+    }
+    if (open()) {
+        if (cr) cells.back() += '\r';
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Whether two names are the same without case and the blanks around them.
+bool same_name(std::string_view a, std::string_view b) {
+    a = trimmed(a), b = trimmed(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// A column the programs write: the code, a class rate or its logarithm.
+bool is_output_name(std::string_view name) {
+    if (same_name(name, "code")) return true;
+    for (int c = 0; c < class_count; ++c) {
+        std::string rate(class_labels[static_cast<std::size_t>(c)]);
+        rate.pop_back();  // the colon
+        if (same_name(name, rate) || same_name(name, "log10_" + rate)) return true;
+    }
+    return false;
+}
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+}  // namespace
+
+bool read_csv_header(const program_spec& program, const std::vector<std::string>& header, csv_columns& columns,
+                     std::string& error) {
+    columns = csv_columns();
+    columns.width = header.size();
+    columns.field_column.assign(static_cast<std::size_t>(program.field_count), none);
+    std::vector<std::size_t> passed;  // pass-through columns, to find repeats
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string& name = header[i];
+        auto repeated = [&](std::size_t first) {
+            error = "the header repeats column " + quote(name) + " (columns " + std::to_string(first + 1) + " and " +
+                    std::to_string(i + 1) + ")";
+            return false;
+        };
+        int field = 0;
+        while (field < program.field_count && !same_name(name, program.field_keys[field])) ++field;
+        if (field < program.field_count) {
+            std::size_t& column = columns.field_column[static_cast<std::size_t>(field)];
+            if (column != none) return repeated(column);
+            column = i;
+            columns.kept.push_back(i);
+            columns.names.push_back(program.field_keys[field]);
+            continue;
+        }
+        if (is_output_name(name)) continue;
+        for (std::size_t p : passed)
+            if (header[p] == name) return repeated(p);
+        passed.push_back(i);
+        columns.kept.push_back(i);
+        columns.names.push_back(name);
+    }
+    for (int field = 0; field < program.field_count; ++field) {
+        if (columns.field_column[static_cast<std::size_t>(field)] != none) continue;
+        error = std::string("the header has no column ") + quote(program.field_keys[field]) + " (" +
+                program.field_names[field] + ")";
+        return false;
+    }
+    return true;
+}
+
+bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row, std::vector<const char*>& fields,
+                 std::vector<std::string_view>& cells, std::string& error) {
+    if (row.size() != columns.width) {
+        error = std::to_string(row.size()) + (row.size() == 1 ? " cell" : " cells") + " where the header has " +
+                std::to_string(columns.width);
+        return false;
+    }
+    fields.clear();
+    for (std::size_t column : columns.field_column) fields.push_back(row[column].c_str());
+    cells.clear();
+    for (std::size_t column : columns.kept) cells.push_back(row[column]);
+    return true;
+}
+
+namespace {
+
+// Nothing but blanks, or '#' as the first character other than a blank.
+bool is_comment_or_blank(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+}  // namespace
+
+csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
+    // Spreadsheets start their UTF-8 CSV with a byte order mark; it is no
+    // part of the first column's name.
+    constexpr std::string_view bom = "\xef\xbb\xbf";
+    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
+    if (!records_.open()) {
+        if (is_comment_or_blank(line)) return skipped;
+        record_line = number;
+        record_bytes_ = 0;
+    }
+    record_bytes_ += line.size() + 1;
+    if (!records_.take(line)) {
+        if (record_bytes_ <= max_record_bytes) return pending;
+        // A quote left open would swallow the rest of the input.
+        records_ = csv_records();
+        error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+        return failed;
+    }
+    if (!has_header) {
+        has_header = true;
+        error.clear();
+        if (!records_.error.empty())
+            error = "the header has " + records_.error;
+        else
+            read_csv_header(program_, records_.cells, columns, error);
+        return header;
+    }
+    if (!records_.error.empty()) {
+        error = records_.error;
+        return failed;
+    }
+    record.swap(records_.cells);
+    return row;
+}
+
+csv_input::step csv_input::finish() {
+    if (!records_.open()) return skipped;
+    error = "the input ends inside a quoted cell";
+    return failed;
+}
+
+}  // namespace eccfit

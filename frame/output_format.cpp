@@ -1,0 +1,54 @@
+#include "frame/output_format.h"
+
+#include "frame/program.h"
+#include "kernel/format.h"
+#include "kernel/log10.h"
+
+namespace eccfit {
+
+namespace {
+
+// The registry: one line a format.
+const output_format* const formats[] = {
+    &text_format,
+    &csv_format,
+    &jsonl_format,
+};
+
+}  // namespace
+
+const output_format& output_format_for(output_kind kind) {
+    for (const output_format* f : formats)
+        if (f->kind == kind) return *f;
+    return text_format;
+}
+
+const output_format* find_output_format(std::string_view name) {
+    for (const output_format* f : formats)
+        if (name == f->name) return f;
+    return nullptr;
+}
+
+output_layout field_layout(const program_spec& program, const command_line& options) {
+    output_layout layout;
+    layout.code = program.banner;
+    layout.columns.assign(program.field_keys, program.field_keys + program.field_count);
+    layout.digits = options.digits;
+    layout.log10 = options.log10;
+    return layout;
+}
+
+std::string_view rate_name(int c) {
+    std::string_view label = class_labels[static_cast<std::size_t>(c)];
+    return label.substr(0, label.size() - 1);
+}
+
+std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
+
+std::string log10_text(real value) {
+    if (value.is_nan() || value < real(0)) return "nan";
+    if (value == real(0)) return "-inf";
+    return format(log10(value), 17);  // +inf gives "inf"
+}
+
+}  // namespace eccfit

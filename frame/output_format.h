@@ -1,0 +1,64 @@
+#pragma once
+// The output formats behind one interface. A run picks its format once from
+// the command line; the format turns each configuration into text. Records
+// are formatted into strings the caller owns, one per thread if it likes:
+// a format keeps no state, so any number of threads may use it at once.
+// A new format is a file that defines its output_format and a line in the
+// registry (output_format.cpp).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/cli.h"
+#include "kernel/class_rates.h"
+
+namespace eccfit {
+
+// What every record of a run shares.
+struct output_layout {
+    const char* code;                  // the program's banner: SECDED, ChipkillSC, ChipkillDC
+    std::vector<std::string> columns;  // the names of the input columns, in output order
+    int digits = default_digits;       // significant digits of the six values
+    bool log10 = false;                // add the decimal logarithms of the six values
+};
+
+// One configuration: the texts of its input columns, one per column of the
+// layout, exactly as given; and its six printed values.
+struct output_record {
+    const std::string_view* cells;
+    const class_rates& printed;
+};
+
+struct output_format {
+    output_kind kind;
+    const char* name;  // as --output-format names it
+    // What goes before the first record, once per run: a header, or nothing.
+    std::string (*header)(const output_layout& layout);
+    // Appends one record to `out`.
+    void (*record)(std::string& out, const output_layout& layout, const output_record& record);
+};
+
+extern const output_format text_format;   // the banner, then six "label:value" lines
+extern const output_format csv_format;    // a header row, then one row a configuration
+extern const output_format jsonl_format;  // one JSON object a line
+
+// The registered format of that kind.
+const output_format& output_format_for(output_kind kind);
+// The registered format of that name, or nullptr.
+const output_format* find_output_format(std::string_view name);
+
+// The layout of a run whose input columns are the program's fields.
+output_layout field_layout(const program_spec& program, const command_line& options);
+
+// A class rate's column name: its label without the colon ("CE_tr").
+std::string_view rate_name(int c);
+// The column name of its decimal logarithm ("log10_CE_tr").
+std::string log10_name(int c);
+// The decimal logarithm of a printed value, from its exact value, in 17
+// significant digits, so that a reader that holds doubles loses nothing of
+// it: 4.01707e-1250 gives "-1249.3960...". Zero gives "-inf", +inf "inf",
+// a NaN or a negative value "nan".
+std::string log10_text(real value);
+
+}  // namespace eccfit

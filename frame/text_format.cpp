@@ -1,0 +1,26 @@
+// The text block the programs print: the banner, then six labelled values.
+
+#include "frame/output_format.h"
+#include "kernel/format.h"
+
+namespace eccfit {
+
+namespace {
+
+std::string no_header(const output_layout&) { return std::string(); }
+
+void block(std::string& out, const output_layout& layout, const output_record& record) {
+    out += layout.code;
+    out += '\n';
+    for (int c = 0; c < class_count; ++c) {
+        out += class_labels[c];
+        out += format(record.printed[c], layout.digits);
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+const output_format text_format = {output_kind::text, "text", no_header, block};
+
+}  // namespace eccfit
