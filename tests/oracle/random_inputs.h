@@ -51,11 +51,13 @@ inline double any_double(std::mt19937_64& rng) {
 }
 
 // Twelve rates: each from the whole space, all ordinary, all spread over
-// the double range, or ordinary with many zeros.
+// the double range, ordinary with many zeros, all zero, or one slot alone.
 inline void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int style = static_cast<int>(rng() % 4);
-    for (double& r : rates) {
+    int style = static_cast<int>(rng() % 6);
+    int alone = static_cast<int>(rng() % 12);
+    for (int s = 0; s < 12; ++s) {
+        double& r = rates[s];
         switch (style) {
             case 0:
                 r = any_double(rng);
@@ -66,8 +68,14 @@ inline void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
             case 2:
                 r = std::pow(10.0, -300 + 600 * unit(rng));
                 break;
-            default:
+            case 3:
                 r = (rng() & 1) ? 0.0 : 5 * unit(rng);
+                break;
+            case 4:
+                r = (rng() & 1) ? -0.0 : 0.0;
+                break;
+            default:
+                r = s == alone ? any_double(rng) : 0.0;
                 break;
         }
     }
