@@ -24,6 +24,7 @@ namespace {
 
 using eccfit::real;
 using eccfit::oracle::any_double;
+using eccfit::oracle::any_real;
 using eccfit::oracle::mp;
 using steps = eccfit::oracle::model_steps<eccfit::oracle::mpfr_arithmetic>;
 
@@ -47,15 +48,6 @@ steps::rates exactly(const eccfit::class_rates& r) {
     steps::rates m;
     for (int c = 0; c < eccfit::class_count; ++c) m[c] = mp::of(r[c]);
     return m;
-}
-
-// A real anywhere in the working real's range, specials included.
-real any_real(std::mt19937_64& rng) {
-    if (rng() % 4 == 0) return real(any_double(rng));
-    std::uint64_t sig = (rng() >> 11) | (std::uint64_t{1} << 52);
-    int binade = static_cast<int>(rng() % (16383 + 16434)) - 16434;
-    int exp = binade - 52 < -16434 ? -16434 : binade - 52;
-    return eccfit::make_real(rng() & 1, sig, exp);
 }
 
 class mpfr_oracle : public ::testing::Test {

@@ -24,6 +24,7 @@ using eccfit::real;
 #ifdef ECCFIT_HAVE_X87
 
 using eccfit::oracle::any_double;
+using eccfit::oracle::any_real;
 using eccfit::oracle::describe;
 using eccfit::oracle::draw_rates;
 using eccfit::oracle::ld_rates;
@@ -61,22 +62,13 @@ TEST(model_oracle, secded_pass_and_printed_values) {
     }
 }
 
-// Class rates anywhere in the working real's range, specials included.
-real any_rate(std::mt19937_64& rng) {
-    if (rng() % 4 == 0) return real(any_double(rng));
-    std::uint64_t sig = (rng() >> 11) | (std::uint64_t{1} << 52);
-    int exp = static_cast<int>(rng() % (16383 + 16434)) - 16434;
-    if (exp < -16434) exp = -16434;
-    return eccfit::make_real(rng() & 1, sig, exp - 52 < -16434 ? -16434 : exp - 52);
-}
-
 TEST(model_oracle, normaliser_over_the_whole_range) {
     pc53 pc;
     std::mt19937_64 rng(2);
     for (int i = 0; i < 20000; ++i) {
         eccfit::class_rates rates;
-        for (real& r : rates) r = any_rate(rng);
-        real scale = rng() % 2 ? real(any_double(rng)) : any_rate(rng);
+        for (real& r : rates) r = any_real(rng);
+        real scale = rng() % 2 ? real(any_double(rng)) : any_real(rng);
         ASSERT_TRUE(same_rates(eccfit::result_normaliser(rates, scale),
                                eccfit::oracle::normalise(widen(rates), to_x87(scale))));
     }

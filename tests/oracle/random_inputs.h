@@ -81,6 +81,19 @@ inline void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
     }
 }
 
+// A real anywhere in the working real's range, the underflow zone and
+// specials included.
+inline real any_real(std::mt19937_64& rng) {
+    if (rng() % 4 == 0) return real(any_double(rng));
+    std::uint64_t sig = (rng() >> 11) | (std::uint64_t{1} << 52);
+    int exp = static_cast<int>(rng() % (16383 + 16434 + 1)) - 16434 - 52;
+    if (exp < -16434) {
+        sig >>= -16434 - exp;
+        exp = -16434;
+    }
+    return make_real(rng() & 1, sig, exp);
+}
+
 inline std::string describe(const double (&rates)[12], double scale) {
     std::string s = "scale " + format(real(scale), 17) + ", rates";
     for (double r : rates) s += " " + format(real(r), 17);
