@@ -1,10 +1,10 @@
 #pragma once
 // The three models' passes, the binomial helper and the normaliser written
-// a second time, in long double on the x87 unit at precision control 53:
-// the oracle the working real's models are held to bit for bit, and the
-// baseline the benchmarks measure them against. x86-64 only (where
-// ECCFIT_HAVE_X87 is defined); call every function under
-// testing::x87_precision_53.
+// a second time (tests/oracle/model_steps.h), in long double on the x87
+// unit at precision control 53: the oracle the working real's models are
+// held to bit for bit, and the baseline the benchmarks measure them
+// against. x86-64 only (where ECCFIT_HAVE_X87 is defined); call every
+// function under testing::x87_precision_53.
 //
 // The constants come from the product's own tables, so that each has one
 // home. The real power is the product's correctly rounded pow, converted

@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <random>
-#include <string>
 
 #include "frame/normaliser.h"
 #include "kernel/binomial.h"
@@ -19,6 +15,7 @@
 #include "symbol/double_chip_model.h"
 #include "symbol/single_chip_model.h"
 #include "tests/oracle/long_double_models.h"
+#include "tests/oracle/random_inputs.h"
 
 namespace {
 
@@ -26,78 +23,16 @@ using eccfit::real;
 
 #ifdef ECCFIT_HAVE_X87
 
+using eccfit::oracle::any_double;
+using eccfit::oracle::any_real;
+using eccfit::oracle::describe;
+using eccfit::oracle::draw_rates;
 using eccfit::oracle::ld_rates;
 using eccfit::testing::ext_of;
 using eccfit::testing::hex;
 using eccfit::testing::same;
 using eccfit::testing::to_x87;
 using pc53 = eccfit::testing::x87_precision_53;
-
-// A double as a command line can give one: ordinary rates, magnitudes from
-// 1e-300 to 1e300, subnormals, zeros of either sign, negatives, infinities
-// and NaNs with any sign and payload.
-double any_double(std::mt19937_64& rng) {
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    switch (rng() % 10) {
-        case 0:
-        case 1:
-        case 2:
-            return 20 * unit(rng);
-        case 3:
-            return unit(rng);
-        case 4:
-            return std::pow(10.0, -300 + 600 * unit(rng));
-        case 5:
-            return (rng() & 1) ? -0.0 : 0.0;
-        case 6:
-            return -((rng() & 1) ? 20 * unit(rng) : std::pow(10.0, -300 + 600 * unit(rng)));
-        case 7:
-            return (rng() & 1) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        case 8: {
-            std::uint64_t payload = rng() & ((std::uint64_t{1} << 52) - 1);
-            if (payload == 0) payload = std::uint64_t{1} << 51;
-            std::uint64_t b = (rng() & (std::uint64_t{1} << 63)) | (std::uint64_t{0x7ff} << 52) | payload;
-            double d;
-            std::memcpy(&d, &b, sizeof d);
-            return d;
-        }
-        default: {
-            std::uint64_t b = (rng() & (std::uint64_t{1} << 63)) | (rng() & ((std::uint64_t{1} << 52) - 1));
-            double d;
-            std::memcpy(&d, &b, sizeof d);
-            return d;  // subnormal
-        }
-    }
-}
-
-// Twelve rates: each from the whole space, all ordinary, all spread over
-// the double range, or ordinary with many zeros.
-void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int style = static_cast<int>(rng() % 4);
-    for (double& r : rates) {
-        switch (style) {
-            case 0:
-                r = any_double(rng);
-                break;
-            case 1:
-                r = 20 * unit(rng);
-                break;
-            case 2:
-                r = std::pow(10.0, -300 + 600 * unit(rng));
-                break;
-            default:
-                r = (rng() & 1) ? 0.0 : 5 * unit(rng);
-                break;
-        }
-    }
-}
-
-std::string describe(const double (&rates)[12], double scale) {
-    std::string s = "scale " + eccfit::format(real(scale), 17) + ", rates";
-    for (double r : rates) s += " " + eccfit::format(real(r), 17);
-    return s;
-}
 
 ::testing::AssertionResult same_rates(const eccfit::class_rates& got, const ld_rates& want) {
     for (int c = 0; c < eccfit::class_count; ++c) {
@@ -127,22 +62,13 @@ TEST(model_oracle, secded_pass_and_printed_values) {
     }
 }
 
-// Class rates anywhere in the working real's range, specials included.
-real any_rate(std::mt19937_64& rng) {
-    if (rng() % 4 == 0) return real(any_double(rng));
-    std::uint64_t sig = (rng() >> 11) | (std::uint64_t{1} << 52);
-    int exp = static_cast<int>(rng() % (16383 + 16434)) - 16434;
-    if (exp < -16434) exp = -16434;
-    return eccfit::make_real(rng() & 1, sig, exp - 52 < -16434 ? -16434 : exp - 52);
-}
-
 TEST(model_oracle, normaliser_over_the_whole_range) {
     pc53 pc;
     std::mt19937_64 rng(2);
     for (int i = 0; i < 20000; ++i) {
         eccfit::class_rates rates;
-        for (real& r : rates) r = any_rate(rng);
-        real scale = rng() % 2 ? real(any_double(rng)) : any_rate(rng);
+        for (real& r : rates) r = any_real(rng);
+        real scale = rng() % 2 ? real(any_double(rng)) : any_real(rng);
         ASSERT_TRUE(same_rates(eccfit::result_normaliser(rates, scale),
                                eccfit::oracle::normalise(widen(rates), to_x87(scale))));
     }
