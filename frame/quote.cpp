@@ -1,33 +1,18 @@
 #include "frame/quote.h"
 
+#include "frame/utf8.h"
+
 namespace eccfit {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts text[i], or 0 when the bytes
-// there are not one (overlong forms, surrogates and values past U+10FFFF
-// included) or encode a C1 control, which terminals obey as well.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t n;
-    unsigned min;
-    if (c >= 0xc2 && c <= 0xdf) {
-        n = 2, min = 0x80;
-    } else if (c >= 0xe0 && c <= 0xef) {
-        n = 3, min = 0x800;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-        n = 4, min = 0x10000;
-    } else {
+// The length of the printable UTF-8 character that starts text[i], or 0:
+// a byte that is no UTF-8, or a C1 control (U+0080 to U+009F, C2 80 to
+// C2 9F), which terminals obey as well.
+std::size_t printable_length(std::string_view text, std::size_t i) {
+    std::size_t n = utf8_length(text, i);
+    if (n == 2 && static_cast<unsigned char>(text[i]) == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f)
         return 0;
-    }
-    if (i + n > text.size()) return 0;
-    unsigned v = c & (0xff >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        unsigned char d = static_cast<unsigned char>(text[i + k]);
-        if ((d & 0xc0) != 0x80) return 0;
-        v = (v << 6) | (d & 0x3f);
-    }
-    if (v < min || v > 0x10ffff || (v >= 0xd800 && v <= 0xdfff) || v <= 0x9f) return 0;
     return n;
 }
 
@@ -59,7 +44,7 @@ std::string quote(std::string_view text) {
             if (c == '\\' || c == '\'') out += '\\';
             out += static_cast<char>(c);
             ++i;
-        } else if (std::size_t n = c >= 0x80 ? utf8_length(text, i) : 0) {
+        } else if (std::size_t n = c >= 0x80 ? printable_length(text, i) : 0) {
             out.append(text.substr(i, n));
             i += n;
         } else {
