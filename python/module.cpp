@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,7 +279,13 @@ py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool 
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
         std::atomic<std::size_t> next{0};
         auto work = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < n;) out[i] = run(c, input[i], fixed);
+            for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+                try {
+                    out[i] = run(c, input[i], fixed);
+                } catch (const std::bad_alloc&) {  // nothing may escape a thread
+                    out[i].error = "out of memory";
+                }
+            }
         };
         std::vector<std::thread> pool;
         for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);

@@ -17,7 +17,7 @@ import warnings as _warnings
 from ._core import Real, class_names as _names, compute as _compute, compute_many as _compute_many
 from ._core import version as __version__
 
-__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "codes", "class_names"]
+__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "codes", "class_names", "rate_names"]
 
 #: The codes, by the name the functions and sweep() take, and their banners.
 codes = {"secded": "SECDED", "single_chip": "ChipkillSC", "double_chip": "ChipkillDC"}
