@@ -69,7 +69,7 @@ bool read_configuration(code c, const std::vector<field>& fields, symbol_command
         if (p == 1) continue;  // the device width
         note_partial(fields[p], warnings);
         if (fields[p].is_text) continue;
-        real v(fields[p].value);
+        real v = fields[p].value;
         if (p == 0)
             line.scale_factor = v;
         else

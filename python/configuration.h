@@ -1,6 +1,6 @@
 #pragma once
 // One configuration as Python hands it over: each field a text, read as the
-// command line reads it, or a float, taken exactly.
+// command line reads it, or a number (a float, an eccfit.Real), taken exactly.
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ const char* banner(code c) noexcept;
 struct field {
     bool is_text;
     std::string text;
-    double value;  // when not text
+    real value;  // when not text
 };
 
 struct outcome {

@@ -39,11 +39,12 @@ code code_of(const std::string& name) {
     throw py::value_error("unknown code '" + name + "' (expected secded, single_chip or double_chip)");
 }
 
-// A str is read as the command line reads it; anything else goes through
-// float(), exactly.
+// A str is read as the command line reads it; a Real is taken as it is and
+// anything else goes through float(), exactly.
 field field_of(py::handle v) {
-    if (py::isinstance<py::str>(v)) return {true, v.cast<std::string>(), 0.0};
-    return {false, std::string(), PyFloat_AsDouble(v.ptr())};
+    if (py::isinstance<py::str>(v)) return {true, v.cast<std::string>(), real()};
+    if (py::isinstance<real>(v)) return {false, std::string(), v.cast<real>()};
+    return {false, std::string(), real(PyFloat_AsDouble(v.ptr()))};
 }
 
 std::vector<field> fields_of(py::handle row, int count) {

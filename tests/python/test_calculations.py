@@ -96,3 +96,12 @@ def test_argument_errors():
         eccfit.secded([1])
     with pytest.raises(TypeError):
         eccfit.secded(None)
+
+
+def test_reals_are_taken_exactly():
+    tiny = eccfit.double_chip(1, "x4", tenths[:10] + [0, 1.2]).SDC_tr
+    scaled = eccfit.secded(tiny)
+    assert float(tiny) == 0 and float(scaled.CE_tr) == 0
+    assert abs(scaled.CE_tr.log10() - (eccfit.secded(1).CE_tr.log10() + tiny.log10())) < 1e-9
+    r = eccfit.single_chip(1, "x4", [eccfit.Real(1.0)] * 12)
+    assert str(r) == (e2e / "symbol_one_x4_ones.txt").read_text()
