@@ -14,9 +14,9 @@ bin_dir = pathlib.Path(os.environ.get("ECCFIT_BIN", source / "build" / "bin"))
 programs = {"secded": "eccfit_bitwise", "single_chip": "eccfit_symbol_one", "double_chip": "eccfit_symbol_two"}
 
 
-def run_program(code, args, digits=None):
+def run_program(code, args, digits=None, options=()):
     """The program's run: (exit status, stdout, stderr)."""
-    options = [] if digits is None else ["--digits", str(digits)]
+    options = list(options) + ([] if digits is None else ["--digits", str(digits)])
     done = subprocess.run([str(bin_dir / programs[code])] + options + ["--"] + [str(a) for a in args],
                           capture_output=True, text=True)
     return done.returncode, done.stdout, done.stderr

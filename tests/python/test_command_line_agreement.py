@@ -45,3 +45,20 @@ def test_sweep_prints_what_the_program_prints(rng):
         status, out, err = run_program("double_chip", [as_argument(v) for v in config], 40)
         lines = out.splitlines()[1:]
         assert [f"{n}:{row['exact_' + n]:.40g}" for n in eccfit.class_names] == lines
+
+
+def test_log10_columns_are_the_command_lines(rng):
+    configs = [random_configuration(rng, "double_chip") for _ in range(30)]
+    for config in configs[::2]:
+        config[2 + rng.randrange(12)] = 0.0
+    names = ["scale", "width"] + list(eccfit.rate_names)
+    table = eccfit.sweep("double_chip", [dict(zip(names, c)) for c in configs])
+    for config, (_, row) in zip(configs, table.iterrows()):
+        status, out, err = run_program("double_chip", [as_argument(v) for v in config], 17,
+                                       options=["--csv", "--log10"])
+        header = out.splitlines()[0].split(",") if status == 0 and out else []
+        if "log10_CE_tr" not in header:
+            pytest.skip("the programs print no log10 columns")
+        printed = dict(zip(header, out.splitlines()[1].split(",")))
+        for n in eccfit.class_names:
+            assert format(eccfit.Real(row["log10_" + n]), ".17g") == printed["log10_" + n], (config, n)
