@@ -47,6 +47,9 @@ def main(argv):
         run(python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-cache-dir", work / "src",
             env=env)
         run(python, "-c", check, work / "venv", env=env, cwd=work)
+        # pyproject.toml's version is the project's, which the module reports.
+        run(python, "-c", "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__",
+            env=env, cwd=work)
     else:
         sys.exit(f"unknown mode {mode}")
 
