@@ -1,0 +1,182 @@
+"""eccfit for notebooks: the three memory-reliability calculators as functions.
+
+secded(scale), single_chip(scale, width, rates) and double_chip(scale, width,
+rates) compute one configuration and return its six printed class rates, as
+the programs eccfit_bitwise, eccfit_symbol_one and eccfit_symbol_two print
+them; sweep(code, table) computes a whole table of configurations on threads
+and returns a pandas DataFrame. Each rate is an eccfit.Real, which keeps the
+values below the float range (4.01707e-1250) that only eccfit computes.
+
+Numbers may be floats, taken exactly, or strs, read as the command line reads
+them (as C's atof does, with a warning when the text is not read in full).
+Input the command line rejects raises ValueError with its message.
+"""
+
+import warnings as _warnings
+
+from ._core import Real, class_names as _names, compute as _compute, compute_many as _compute_many
+from ._core import version as __version__
+
+__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "codes", "class_names", "rate_names"]
+
+#: The codes, by the name the functions and sweep() take, and their banners.
+codes = {"secded": "SECDED", "single_chip": "ChipkillSC", "double_chip": "ChipkillDC"}
+
+#: The six class rates in printed order.
+class_names = tuple(_names)
+
+#: The rates after the scale factor and the width, in command-line order.
+rate_names = tuple(f"{kind}{m}" for m in range(6) for kind in ("tr", "pr"))
+
+
+class Result:
+    """The six printed class rates of one configuration, normalised and scaled.
+
+    The attributes CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr and SDC_pr are
+    eccfit.Real values; iterating gives them in that order. `code` is the
+    banner ("SECDED", "ChipkillSC" or "ChipkillDC"); str() gives what the
+    program prints, and text(digits) what it prints with --digits.
+    """
+
+    __slots__ = ("code",) + class_names
+
+    def __init__(self, code, rates):
+        self.code = code
+        for name, value in zip(class_names, rates, strict=True):
+            setattr(self, name, value)
+
+    def __iter__(self):
+        return (getattr(self, name) for name in class_names)
+
+    def __len__(self):
+        return len(class_names)
+
+    def __getitem__(self, key):
+        if isinstance(key, str):
+            if key not in class_names:
+                raise KeyError(key)
+            return getattr(self, key)
+        return tuple(self)[key]
+
+    def __eq__(self, other):
+        if not isinstance(other, Result):
+            return NotImplemented
+        return self.code == other.code and tuple(self) == tuple(other)
+
+    __hash__ = None
+
+    def text(self, digits=6):
+        """The program's output: the banner, then one label:value line per rate."""
+        lines = [self.code] + [f"{name}:{value:.{digits}g}" for name, value in zip(class_names, self)]
+        return "\n".join(lines) + "\n"
+
+    def __str__(self):
+        return self.text()
+
+    def __repr__(self):
+        inner = ", ".join(f"{name}={value}" for name, value in zip(class_names, self))
+        return f"<eccfit.Result {self.code}: {inner}>"
+
+
+def _run(code, fields):
+    banner, rates, notes = _compute(code, fields)
+    for note in notes:
+        _warnings.warn(note, stacklevel=3)
+    return Result(banner, rates)
+
+
+def _rates(rates):
+    rates = list(rates)
+    if len(rates) != len(rate_names):
+        raise ValueError(f"expected 12 rates (tr0, pr0, ..., tr5, pr5), got {len(rates)}")
+    return rates
+
+
+def secded(scale):
+    """The SECDED code over 18 devices with its built-in fault data, times `scale`."""
+    return _run("secded", [scale])
+
+
+def single_chip(scale, width, rates):
+    """The single-chip-correct symbol code ("ChipkillSC").
+
+    `width` is "x4" (36 devices) or "x8" (18 devices); `rates` the twelve FIT
+    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5.
+    """
+    return _run("single_chip", [scale, width] + _rates(rates))
+
+
+def double_chip(scale, width, rates):
+    """The double-chip-detect symbol code ("ChipkillDC"); arguments as single_chip()."""
+    return _run("double_chip", [scale, width] + _rates(rates))
+
+
+def _columns(code):
+    if code not in codes:
+        raise ValueError(f"unknown code '{code}' (expected secded, single_chip or double_chip)")
+    return ("scale",) if code == "secded" else ("scale", "width") + rate_names
+
+
+def _match(columns, wanted, where):
+    """The column of each wanted name, matched case-insensitively."""
+    found = {}
+    for column in columns:
+        key = str(column).lower()
+        if key in wanted:
+            if key in found:
+                raise ValueError(f"{where}two columns for '{key}': '{found[key]}' and '{column}'")
+            found[key] = column
+    for name in wanted:
+        if name not in found:
+            raise ValueError(f"{where}missing column '{name}' (the columns are {', '.join(wanted)})")
+    return found
+
+
+def _canonical(row, wanted, n):
+    """A mapping with its configuration keys spelled as `wanted` spells them."""
+    row = dict(row)
+    rename = {column: name for name, column in _match(row, wanted, f"row {n}: ").items()}
+    return {rename.get(k, k): v for k, v in row.items()}
+
+
+def sweep(code, table, jobs=None, exact=False):
+    """Compute every configuration of `table` and return a pandas DataFrame.
+
+    `code` is "secded", "single_chip" or "double_chip". `table` is a pandas
+    DataFrame, or any iterable of mappings, with the columns of the programs'
+    CSV input: scale, width, tr0, pr0, ..., tr5, pr5 (scale alone for
+    secded), matched case-insensitively; other columns pass through. A str
+    cell is read as the command line reads it, any other number exactly.
+
+    The result holds the input columns, then the six rates CE_tr ... SDC_pr
+    as float64 (0.0 below the float range), then log10_CE_tr ...
+    log10_SDC_pr, the decimal logarithms from the exact values, and with
+    exact=True also exact_CE_tr ... exact_SDC_pr, the eccfit.Real values.
+    The values are those the command line prints, bit for bit.
+
+    The rows are computed on `jobs` threads (default: one per hardware
+    thread) that do not hold the interpreter lock. A row that cannot run
+    raises ValueError "row N: ..." (N counted from 0) with the command
+    line's message; numbers not read in full warn "row N: '1,5' read as 1".
+    """
+    import pandas as pd
+
+    wanted = _columns(code)
+    if jobs is not None and (not isinstance(jobs, int) or jobs < 1):
+        raise ValueError(f"jobs must be a whole number of at least 1, not {jobs!r}")
+    if not isinstance(table, pd.DataFrame):
+        table = pd.DataFrame([_canonical(row, wanted, n) for n, row in enumerate(table)])
+    by_lower = _match(table.columns, wanted, "")
+    cells = [table[by_lower[name]].tolist() for name in wanted]
+    values, logs, reals, notes = _compute_many(code, zip(*cells), jobs or 0, bool(exact))
+    for row, note in notes:
+        _warnings.warn(f"row {row}: {note}", stacklevel=2)
+    result = table.copy()
+    for k, name in enumerate(class_names):
+        result[name] = values[:, k]
+    for k, name in enumerate(class_names):
+        result["log10_" + name] = logs[:, k]
+    if exact:
+        for k, name in enumerate(class_names):
+            result["exact_" + name] = pd.Series([r[k] for r in reals], index=table.index, dtype=object)
+    return result

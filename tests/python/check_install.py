@@ -1,0 +1,58 @@
+"""Installs the module as a user would and imports it from there.
+
+    check_install.py cmake BUILD PREFIX SITE_DIR   # cmake --install BUILD --prefix PREFIX
+    check_install.py pip SOURCE WORK               # a venv, pip install --no-build-isolation
+"""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+# What the installed module must give: the README's first SECDED block.
+check = """
+import sys, eccfit
+assert eccfit.__file__.startswith(sys.argv[1]), eccfit.__file__
+assert str(eccfit.secded(1)).splitlines()[1] == "CE_tr:17.1528"
+r = eccfit.double_chip(1, "x4", [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0, 1.2])
+assert str(r.SDC_tr) == "4.01707e-1250" and repr(r.SDC_tr.log10()).startswith("-1249.396")
+print("imported", eccfit.__version__, "from", eccfit.__file__)
+"""
+
+
+def run(*command, **options):
+    print("+", " ".join(str(c) for c in command), flush=True)
+    subprocess.run([str(c) for c in command], check=True, **options)
+
+
+def main(argv):
+    mode = argv[1]
+    # Only what the installation put there: nothing of the build tree.
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONHOME")}
+    env["PYTHONDONTWRITEBYTECODE"] = "1"
+    if mode == "cmake":
+        build, prefix, site = pathlib.Path(argv[2]), pathlib.Path(argv[3]), argv[4]
+        shutil.rmtree(prefix, ignore_errors=True)
+        run("cmake", "--install", build, "--prefix", prefix, stdout=subprocess.DEVNULL)
+        env["PYTHONPATH"] = str(prefix / site)
+        run(sys.executable, "-c", check, prefix / site, env=env, cwd=prefix)
+    elif mode == "pip":
+        source, work = pathlib.Path(argv[2]), pathlib.Path(argv[3])
+        shutil.rmtree(work, ignore_errors=True)
+        # A copy of the sources, so that the build leaves the tree untouched.
+        shutil.copytree(source, work / "src", ignore=shutil.ignore_patterns("build*", ".git", "__pycache__"))
+        run(sys.executable, "-m", "venv", "--system-site-packages", work / "venv")
+        python = work / "venv" / "bin" / "python"
+        run(python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-cache-dir", work / "src",
+            env=env)
+        run(python, "-c", check, work / "venv", env=env, cwd=work)
+        # pyproject.toml's version is the project's, which the module reports.
+        run(python, "-c", "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__",
+            env=env, cwd=work)
+    else:
+        sys.exit(f"unknown mode {mode}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,44 @@
+"""The README's Python section runs as written: its session gives what it
+shows, and its notebook example prints its output block and saves the
+figure."""
+
+import doctest
+import os
+import re
+import subprocess
+import sys
+
+from conftest import source
+
+
+def section(title):
+    text = (source / "README.md").read_text()
+    start = text.index(title + "\n")
+    end = text.find("\n## ", start + len(title))
+    return text[start:end if end >= 0 else len(text)]
+
+
+def blocks(text, kind):
+    return re.findall(r"^```" + kind + r"\n(.*?)^```", text, re.S | re.M)
+
+
+def test_session():
+    (session,) = blocks(section("## Python"), "pycon")
+    test = doctest.DocTestParser().get_doctest(session, {}, "README", "README.md", 0)
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
+
+
+def test_notebook_example(tmp_path):
+    example = section("### A notebook example")
+    (code,) = blocks(example, "python")
+    (printed,) = blocks(example, "text")
+    (tmp_path / "docs").mkdir()
+    env = dict(os.environ, MPLBACKEND="Agg")
+    done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == printed
+    figure = tmp_path / "docs" / "sweep.png"
+    assert figure.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    assert "](docs/sweep.png)" in example and (source / "docs" / "sweep.png").exists()

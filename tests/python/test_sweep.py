@@ -1,0 +1,114 @@
+"""eccfit.sweep: tables in, a DataFrame out, the same values as one call per
+configuration."""
+
+import math
+import threading
+import warnings
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import eccfit
+
+from conftest import random_configuration
+
+names = ["scale", "width"] + list(eccfit.rate_names)
+
+
+def frame(rng, count, code="double_chip"):
+    configs = [random_configuration(rng, code) for _ in range(count)]
+    for c in configs[::3]:
+        c[2 + rng.randrange(12)] = 0.0  # rates far below the double range
+    return pd.DataFrame([dict(zip(names, c)) for c in configs])
+
+
+def test_columns_and_values(rng):
+    table = frame(rng, 50)
+    table.insert(0, "study", [f"s{i}" for i in range(len(table))])
+    table.index = table.index * 10
+    out = eccfit.sweep("double_chip", table, exact=True)
+    rates = list(eccfit.class_names)
+    assert list(out.columns) == (list(table.columns) + rates + ["log10_" + n for n in rates] +
+                                 ["exact_" + n for n in rates])
+    pd.testing.assert_frame_equal(out[table.columns], table)
+    for n in rates:
+        assert out[n].dtype == np.float64 and out["log10_" + n].dtype == np.float64
+    for (_, row), (_, config) in zip(out.iterrows(), table.iterrows()):
+        one = eccfit.double_chip(config["scale"], config["width"], [config[n] for n in eccfit.rate_names])
+        for n in rates:
+            exact = row["exact_" + n]
+            assert isinstance(exact, eccfit.Real) and format(exact, ".40g") == format(one[n], ".40g")
+            assert np.array_equal(row[n], float(one[n]), equal_nan=True)
+            assert np.array_equal(row["log10_" + n], one[n].log10(), equal_nan=True)
+    assert (out["SDC_tr"] == 0).any() and (out["log10_SDC_tr"] < -300).any()
+
+
+def test_without_exact_columns_and_secded(rng):
+    out = eccfit.sweep("secded", pd.DataFrame({"Scale": ["1", "2.5", 0.5]}))
+    assert list(out.columns) == ["Scale"] + list(eccfit.class_names) + ["log10_" + n for n in eccfit.class_names]
+    assert [float(eccfit.secded(s).CE_tr) for s in ("1", "2.5", 0.5)] == list(out["CE_tr"])
+
+
+def test_mappings_and_case(rng):
+    table = frame(rng, 20, "single_chip")
+    rows = [{k.upper() if i % 2 else k: v for k, v in row.items()} for i, row in enumerate(table.to_dict("records"))]
+    from_rows = eccfit.sweep("single_chip", iter(rows))
+    from_frame = eccfit.sweep("single_chip", table)
+    pd.testing.assert_frame_equal(from_rows, from_frame)
+    upper = table.rename(columns=str.upper)
+    assert list(eccfit.sweep("single_chip", upper).columns[:14]) == list(upper.columns)
+
+
+@pytest.mark.parametrize("code", ["single_chip", "double_chip"])
+def test_threads_give_the_same_values(rng, code):
+    table = frame(rng, 64, code)
+    one = eccfit.sweep(code, table, jobs=1, exact=True)
+    pd.testing.assert_frame_equal(eccfit.sweep(code, table, jobs=7, exact=True).astype(str), one.astype(str))
+    pd.testing.assert_frame_equal(eccfit.sweep(code, table), one.drop(columns=[c for c in one if c.startswith("exact_")]))
+    # Sweeps from several Python threads at once.
+    outs = [None] * 4
+
+    def work(k):
+        outs[k] = eccfit.sweep(code, table, jobs=2)
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for o in outs:
+        pd.testing.assert_frame_equal(o, outs[0])
+
+
+def test_errors_name_the_row(rng):
+    table = frame(rng, 5)
+    table.loc[3, "width"] = "x16"
+    with pytest.raises(ValueError, match=r"^row 3: unknown device width 'x16' \(expected x4 or x8\)$"):
+        eccfit.sweep("double_chip", table)
+    with pytest.raises(ValueError, match="missing column 'pr5'"):
+        eccfit.sweep("double_chip", table.drop(columns=["pr5"]))
+    with pytest.raises(ValueError, match="row 1: missing column 'scale'"):
+        eccfit.sweep("secded", [{"scale": 1}, {"sale": 2}])
+    with pytest.raises(ValueError, match="two columns for 'scale'"):
+        eccfit.sweep("secded", pd.DataFrame({"scale": [1], "SCALE": [2]}))
+    with pytest.raises(ValueError, match="unknown code"):
+        eccfit.sweep("chipkill", table)
+    with pytest.raises(ValueError, match="jobs"):
+        eccfit.sweep("double_chip", table, jobs=0)
+    table.loc[3, "width"] = math.nan
+    with pytest.raises(TypeError, match="row 3: the device width must be a str"):
+        eccfit.sweep("double_chip", table)
+
+
+def test_warnings_name_the_row():
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        out = eccfit.sweep("secded", [{"scale": "1"}, {"scale": "1,5"}])
+    assert [str(w.message) for w in caught] == ["row 1: '1,5' read as 1"]
+    assert out["CE_tr"][0] == out["CE_tr"][1]
+
+
+def test_empty_table():
+    out = eccfit.sweep("secded", pd.DataFrame({"scale": []}))
+    assert len(out) == 0 and "log10_SDC_pr" in out
