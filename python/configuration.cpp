@@ -1,10 +1,7 @@
 #include "configuration.h"
 
-#include <cstdlib>
-
+#include "frame/fields.h"
 #include "frame/normaliser.h"
-#include "kernel/format.h"
-#include "kernel/number.h"
 #include "symbol/command_line.h"
 #include "symbol/double_chip_model.h"
 #include "symbol/single_chip_model.h"
@@ -12,42 +9,6 @@
 namespace eccfit::python {
 
 namespace {
-
-// The fewest significant digits that read back as the same double.
-std::string shortest(real value) {
-    for (int digits = 1; digits < 17; ++digits) {
-        std::string text = format(value, digits);
-        if (real(std::strtod(text.c_str(), nullptr)) == value) return text;
-    }
-    return format(value, 17);
-}
-
-// User text in a message: in single quotes, control bytes as C escapes.
-std::string quote(const std::string& text) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "'";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
-
-// The number fields whose text strtod does not read in full, as the
-// command line warns of them: "'1,5' read as 1".
-void note_partial(const field& f, std::vector<std::string>& warnings) {
-    if (!f.is_text) return;
-    const char* text = f.text.c_str();
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end != text && *end == '\0') return;
-    warnings.push_back(quote(f.text) + " read as " + shortest(real(v)));
-}
 
 // The slot of the rate at field position p (2 to 13): the rates come in
 // one transient/permanent pair per mode.
@@ -60,15 +21,16 @@ bool read_configuration(code c, const std::vector<field>& fields, symbol_command
                         std::vector<std::string>& warnings) {
     std::vector<const char*> texts;
     for (const field& f : fields) texts.push_back(f.is_text ? f.text.c_str() : "0");
+    field_reader numbers;
     if (c == code::secded) {
-        line.scale_factor = read_number(texts[0]);
-    } else if (!read_symbol_command_line(texts.data(), line, error)) {
+        line.scale_factor = numbers.number(texts[0]);
+    } else if (!read_symbol_command_line(texts.data(), numbers, line, error)) {
         return false;
     }
+    // The command line's warning, without the program's name and "warning:".
+    for (const partial_number& p : numbers.partial) warnings.push_back(p.text + " read as " + p.read_as);
     for (int p = 0; p < static_cast<int>(fields.size()); ++p) {
-        if (p == 1) continue;  // the device width
-        note_partial(fields[p], warnings);
-        if (fields[p].is_text) continue;
+        if (p == 1 || fields[p].is_text) continue;  // the device width, or a text read above
         real v = fields[p].value;
         if (p == 0)
             line.scale_factor = v;
