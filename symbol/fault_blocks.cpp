@@ -2,6 +2,9 @@
 
 #include "kernel/binomial.h"
 #include "kernel/power.h"
+#include "kernel/real_lanes.h"
+
+#include <algorithm>
 
 namespace eccfit {
 
@@ -75,6 +78,181 @@ fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
     a.multi_fault_tr = tr;
     a.multi_fault_pr = pr;
     return a;
+}
+
+// The lane vectors stay inside this file (see kernel/real_lanes.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+using lanes::doubles;
+using lanes::flags;
+constexpr int width = lanes::width;
+static_assert(width == fault_group_size, "one group fills the lanes");
+
+// One accumulator of every lane: value = d * 2^(512 * k), as the real
+// holds it. `off` marks the lanes outside block 0, `abnormal` those in a
+// block where a quotient needs more than the hardware's rounding.
+struct chain {
+    doubles d{};
+    int k[width] = {};
+    flags off{}, abnormal{};
+
+    real at(int v) const noexcept { return lanes::from_parts(d[v], k[v]); }
+    void set(int v, real x) noexcept {
+        d[v] = lanes::near_value(x);
+        k[v] = lanes::block(x);
+        off[v] = k[v] != 0 ? ~0ULL : 0;
+        abnormal[v] = lanes::normal_block(k[v]) ? 0 : ~0ULL;
+    }
+};
+
+// What a configuration brings to the blocks, as reals for the lanes that
+// are redone, and as doubles for the rest.
+struct group {
+    bool pairs;  // counts_transient_permanent_pairs, the same for every lane
+    flags idle{};
+    flags far{};  // some g, w or c of the lane lies outside block 0
+    real g[width][4][slot_count];
+    real w[width][3][slot_count];  // overlap_factors[i] * Q(k), k = 2, 3, 4
+    real c[width][3];              // comb(n, k), k = 2, 3, 4
+    doubles gd[4][slot_count];
+    doubles wd[3][slot_count];
+    doubles cd[3];
+};
+
+void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
+    const real n = in.device_count;
+    const real unit = probability_unit();
+    const real one(1), zero(0);
+    for (int s = 0; s < slot_count; ++s) {
+        real p = in.fit_rates[s] * unit;
+        for (int t = 0; t < 4; ++t) gr.g[v][t][s] = binomial_term(n - real(t), one, p);
+    }
+    const real q2 = binomial_term(n - real(2), zero, in.total_probability);
+    const real q3 = binomial_term(n - real(3), zero, in.total_probability);
+    const real q4 = binomial_term(n - real(4), zero, in.total_probability);
+    const real q[3] = {q2, q3, q4};
+    gr.c[v][0] = comb(n, real(2));
+    gr.c[v][1] = comb(n, real(3));
+    gr.c[v][2] = comb(n, real(4));
+    bool near = true;
+    for (int b = 0; b < 3; ++b) {
+        for (int i = 0; i < slot_count; ++i) {
+            gr.w[v][b][i] = in.overlap_factors[i] * q[b];
+            near = near && lanes::near_one(gr.w[v][b][i]);
+            gr.wd[b][i][v] = lanes::near_value(gr.w[v][b][i]);
+        }
+        near = near && lanes::near_one(gr.c[v][b]);
+        gr.cd[b][v] = lanes::near_value(gr.c[v][b]);
+    }
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; s < slot_count; ++s) {
+            near = near && lanes::near_one(gr.g[v][t][s]);
+            gr.gd[t][s][v] = lanes::near_value(gr.g[v][t][s]);
+        }
+    gr.far[v] = near ? 0 : ~0ULL;
+}
+
+// The row for one lane in the reals, from the sums it started with.
+__attribute__((noinline)) void redo_lane(const group& gr, int v, int t, int block, int i, real b, int split, int end,
+                                         chain& tr, chain& pr) noexcept {
+    real x = tr.at(v), y = pr.at(v);
+    const real w = gr.w[v][block][i], c = gr.c[v][block];
+    for (int s = 0; s < end; ++s) add_then_divide(s < split ? x : y, (gr.g[v][t][s] * b) * w, c);
+    tr.set(v, x);
+    pr.set(v, y);
+}
+
+// One row of a block in every lane: for s in [0, end), acc = (term + acc)
+// / c with term = (g[t][s] * b) * w, into tr while s < split and into pr
+// after. A lane that leaves the window anywhere in the row is redone from
+// the row's start with the reals; `b_of(v)` gives its b as a real.
+inline void run_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
+                      chain& acc, flags& bad) noexcept {
+    doubles x = acc.d;
+    flags out{};
+    if (lanes::any(acc.off)) {
+        // A sum in another block takes only zero terms on the fast path.
+        for (int s = from; s < to; ++s) {
+            doubles term = (a[s] * b) * w;
+            x = (term + x) / c;
+            out |= lanes::outside(x) | (acc.off & lanes::nonzero(term));
+        }
+    } else {
+        for (int s = from; s < to; ++s) {
+            x = ((a[s] * b) * w + x) / c;
+            out |= lanes::outside(x);
+        }
+    }
+    acc.d = x;
+    bad |= out | acc.abnormal;
+}
+
+// Kept out of line: one copy of the loops stays in the instruction cache.
+template <class B>
+__attribute__((noinline)) void row(const group& gr, int t, int block, int i, const doubles& b, const flags& b_far,
+                                   int split, int end, chain& tr, chain& pr, const B& b_of) noexcept {
+    const doubles* a = gr.gd[t];
+    const doubles w = gr.wd[block][i], c = gr.cd[block];
+    const doubles tr_start = tr.d, pr_start = pr.d;
+    flags bad = gr.far | b_far;
+    if (split > 0) run_chain(a, b, w, c, 0, split, tr, bad);
+    if (end > split) run_chain(a, b, w, c, split, end, pr, bad);
+    bad &= ~gr.idle;
+    if (detail::likely(!lanes::any(bad))) return;
+    for (int v = 0; v < width; ++v) {
+        if (!bad[v]) continue;
+        tr.d[v] = tr_start[v];
+        pr.d[v] = pr_start[v];
+        redo_lane(gr, v, t, block, i, b_of(v), split, end, tr, pr);
+    }
+}
+
+void run_group(group& gr, fault_accumulators* out, int count) noexcept {
+    chain two_tr, two_pr, multi_tr, multi_pr;
+    const flags none{};
+    for (int i = 0; i < slot_count; ++i) {
+        bool ti = is_transient(i);
+        int end = ti && !gr.pairs ? transient_slots : slot_count;
+        row(gr, 1, 0, i, gr.gd[0][i], none, ti ? transient_slots : 0, end, two_tr, two_pr,
+            [&](int v) { return gr.g[v][0][i]; });
+    }
+    for (int i = 0; i < slot_count; ++i)
+        for (int j = 0; j < slot_count; ++j) {
+            const doubles g21 = gr.gd[1][j] * gr.gd[0][i];
+            bool tr = is_transient(i) && is_transient(j);
+            row(gr, 2, 1, i, g21, lanes::outside(g21), tr ? transient_slots : 0, slot_count, multi_tr, multi_pr,
+                [&](int v) { return gr.g[v][1][j] * gr.g[v][0][i]; });
+        }
+    for (int i = 0; i < slot_count; ++i)
+        for (int j = 0; j < slot_count; ++j) {
+            const doubles g21 = gr.gd[1][j] * gr.gd[0][i];
+            const flags g21_far = lanes::outside(g21);
+            for (int l = 0; l < slot_count; ++l) {
+                const doubles g321 = gr.gd[2][l] * g21;
+                bool tr = is_transient(i) && is_transient(j) && is_transient(l);
+                row(gr, 3, 2, i, g321, g21_far | lanes::outside(g321), tr ? transient_slots : 0, slot_count,
+                    multi_tr, multi_pr, [&](int v) { return gr.g[v][2][l] * (gr.g[v][1][j] * gr.g[v][0][i]); });
+            }
+        }
+    for (int v = 0; v < count; ++v) out[v] = {two_tr.at(v), two_pr.at(v), multi_tr.at(v), multi_pr.at(v)};
+}
+
+}  // namespace
+
+void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count) noexcept {
+    group gr;
+    for (std::size_t first = 0; first < count; first += width) {
+        int n = static_cast<int>(std::min<std::size_t>(width, count - first));
+        gr.pairs = in[first].counts_transient_permanent_pairs;
+        // Idle lanes repeat the first configuration and are never redone.
+        for (int v = 0; v < width; ++v) {
+            prepare_lane(gr, v, in[first + (v < n ? v : 0)]);
+            gr.idle[v] = v < n ? 0 : ~0ULL;
+        }
+        run_group(gr, out + first, n);
+    }
 }
 
 }  // namespace eccfit
