@@ -89,6 +89,8 @@ using lanes::doubles;
 using lanes::flags;
 constexpr int width = lanes::width;
 static_assert(width == fault_group_size, "one group fills the lanes");
+// Fewer configurations than this run faster one by one.
+constexpr int min_group = 3;
 
 // One accumulator of every lane: value = d * 2^(512 * k), as the real
 // holds it. `off` marks the lanes outside block 0, `abnormal` those in a
@@ -164,10 +166,8 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, int t, int bloc
     pr.set(v, y);
 }
 
-// One row of a block in every lane: for s in [0, end), acc = (term + acc)
-// / c with term = (g[t][s] * b) * w, into tr while s < split and into pr
-// after. A lane that leaves the window anywhere in the row is redone from
-// the row's start with the reals; `b_of(v)` gives its b as a real.
+// Part of a row in every lane: for s in [from, to), acc = (term + acc) / c
+// with term = (a[s] * b) * w. `bad` gains the lanes that left the window.
 inline void run_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                       chain& acc, flags& bad) noexcept {
     doubles x = acc.d;
@@ -189,10 +189,22 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
     bad |= out | acc.abnormal;
 }
 
-// Kept out of line: one copy of the loops stays in the instruction cache.
-template <class B>
-__attribute__((noinline)) void row(const group& gr, int t, int block, int i, const doubles& b, const flags& b_far,
-                                   int split, int end, chain& tr, chain& pr, const B& b_of) noexcept {
+// The b of a row as a real: g_1(i) for pairs, then times g_2(j), then g_3(l).
+real row_factor(const group& gr, int v, int depth, int i, int j, int l) noexcept {
+    if (depth == 0) return gr.g[v][0][i];
+    if (depth == 1) return gr.g[v][1][j] * gr.g[v][0][i];
+    return gr.g[v][2][l] * (gr.g[v][1][j] * gr.g[v][0][i]);
+}
+
+// One row of block t + 1 in every lane: for s in [0, end), the term
+// (g_t(s) * b) * w goes into tr while s < split and into pr after, each sum
+// then divided by c; b is the product of the fault factors of the indices
+// i, j, l before the last. A lane that leaves the window anywhere in the
+// row is redone from the row's start with the reals. Kept out of line: one
+// copy of the loops stays in the instruction cache.
+__attribute__((noinline)) void row(const group& gr, int t, int i, int j, int l, const doubles& b, const flags& b_far,
+                                   int split, int end, chain& tr, chain& pr) noexcept {
+    const int block = t - 1;
     const doubles* a = gr.gd[t];
     const doubles w = gr.wd[block][i], c = gr.cd[block];
     const doubles tr_start = tr.d, pr_start = pr.d;
@@ -205,7 +217,7 @@ __attribute__((noinline)) void row(const group& gr, int t, int block, int i, con
         if (!bad[v]) continue;
         tr.d[v] = tr_start[v];
         pr.d[v] = pr_start[v];
-        redo_lane(gr, v, t, block, i, b_of(v), split, end, tr, pr);
+        redo_lane(gr, v, t, block, i, row_factor(gr, v, t - 1, i, j, l), split, end, tr, pr);
     }
 }
 
@@ -215,15 +227,13 @@ void run_group(group& gr, fault_accumulators* out, int count) noexcept {
     for (int i = 0; i < slot_count; ++i) {
         bool ti = is_transient(i);
         int end = ti && !gr.pairs ? transient_slots : slot_count;
-        row(gr, 1, 0, i, gr.gd[0][i], none, ti ? transient_slots : 0, end, two_tr, two_pr,
-            [&](int v) { return gr.g[v][0][i]; });
+        row(gr, 1, i, 0, 0, gr.gd[0][i], none, ti ? transient_slots : 0, end, two_tr, two_pr);
     }
     for (int i = 0; i < slot_count; ++i)
         for (int j = 0; j < slot_count; ++j) {
             const doubles g21 = gr.gd[1][j] * gr.gd[0][i];
             bool tr = is_transient(i) && is_transient(j);
-            row(gr, 2, 1, i, g21, lanes::outside(g21), tr ? transient_slots : 0, slot_count, multi_tr, multi_pr,
-                [&](int v) { return gr.g[v][1][j] * gr.g[v][0][i]; });
+            row(gr, 2, i, j, 0, g21, lanes::outside(g21), tr ? transient_slots : 0, slot_count, multi_tr, multi_pr);
         }
     for (int i = 0; i < slot_count; ++i)
         for (int j = 0; j < slot_count; ++j) {
@@ -232,8 +242,8 @@ void run_group(group& gr, fault_accumulators* out, int count) noexcept {
             for (int l = 0; l < slot_count; ++l) {
                 const doubles g321 = gr.gd[2][l] * g21;
                 bool tr = is_transient(i) && is_transient(j) && is_transient(l);
-                row(gr, 3, 2, i, g321, g21_far | lanes::outside(g321), tr ? transient_slots : 0, slot_count,
-                    multi_tr, multi_pr, [&](int v) { return gr.g[v][2][l] * (gr.g[v][1][j] * gr.g[v][0][i]); });
+                row(gr, 3, i, j, l, g321, g21_far | lanes::outside(g321), tr ? transient_slots : 0, slot_count,
+                    multi_tr, multi_pr);
             }
         }
     for (int v = 0; v < count; ++v) out[v] = {two_tr.at(v), two_pr.at(v), multi_tr.at(v), multi_pr.at(v)};
@@ -245,6 +255,11 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
     group gr;
     for (std::size_t first = 0; first < count; first += width) {
         int n = static_cast<int>(std::min<std::size_t>(width, count - first));
+        // The lanes cost the same however few are busy.
+        if (n < min_group) {
+            for (int v = 0; v < n; ++v) out[first + v] = fault_count_blocks(in[first + v]);
+            continue;
+        }
         gr.pairs = in[first].counts_transient_permanent_pairs;
         // Idle lanes repeat the first configuration and are never redone.
         for (int v = 0; v < width; ++v) {
