@@ -46,19 +46,19 @@ inline real from_parts(double scaled, int block) noexcept { return detail::real_
 constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
 
 // All ones in the lanes where x is not zero.
-inline flags nonzero(doubles x) noexcept {
+inline flags nonzero(const doubles& x) noexcept {
     flags a = (flags)x & 0x7fffffffffffffffULL;
     return ((a - 1) >> 63) - 1;
 }
 
 // The lanes where x is neither zero nor in the window: its biased exponent
 // is outside [1023 - 256, 1023 + 256).
-inline flags outside(doubles x) noexcept {
+inline flags outside(const doubles& x) noexcept {
     flags a = (flags)x & 0x7fffffffffffffffULL;
     return (((a >> 52) - 767) >> 9) & (((a - 1) >> 63) - 1);
 }
 
-inline bool any(flags f) noexcept {
+inline bool any(const flags& f) noexcept {
     unsigned long long r = 0;
     for (int v = 0; v < width; ++v) r |= f[v];
     return r != 0;
