@@ -58,6 +58,28 @@ inline flags outside(const doubles& x) noexcept {
     return (((a >> 52) - 767) >> 9) & (((a - 1) >> 63) - 1);
 }
 
+// The lanes where x is not zero but lies below the window.
+inline flags below(const doubles& x) noexcept {
+    flags a = (flags)x & 0x7fffffffffffffffULL;
+    return (0 - (((a >> 52) - 767) >> 63)) & (((a - 1) >> 63) - 1);
+}
+
+// Blocks as lane integers (two's complement): all ones where k is 0, and
+// where k is below -31.
+inline flags is_zero(const flags& k) noexcept { return ((k | (0 - k)) >> 63) - 1; }
+inline flags below_normal(const flags& k) noexcept { return 0 - ((k + 31) >> 63); }
+
+// x where m is set, y elsewhere.
+inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcept {
+    return (doubles)(((flags)x & m) | ((flags)y & ~m));
+}
+
+inline int count(const flags& f) noexcept {
+    int n = 0;
+    for (int v = 0; v < width; ++v) n += f[v] != 0;
+    return n;
+}
+
 inline bool any(const flags& f) noexcept {
     unsigned long long r = 0;
     for (int v = 0; v < width; ++v) r |= f[v];

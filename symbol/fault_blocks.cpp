@@ -85,27 +85,33 @@ fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
 
 namespace {
 
+using lanes::blend;
 using lanes::doubles;
 using lanes::flags;
 constexpr int width = lanes::width;
 static_assert(width == fault_group_size, "one group fills the lanes");
 // Fewer configurations than this run faster one by one.
 constexpr int min_group = 3;
+// From this many lanes that leave the window in a row, the row is run
+// again in all lanes on the sinking path rather than lane by lane.
+constexpr int sinking_group = 3;
 
 // One accumulator of every lane: value = d * 2^(512 * k), as the real
-// holds it. `off` marks the lanes outside block 0, `abnormal` those in a
-// block where a quotient needs more than the hardware's rounding.
+// holds it, k as a lane integer. `off` marks the lanes outside block 0,
+// `abnormal` those in a block where a quotient needs more than the
+// hardware's rounding.
 struct chain {
     doubles d{};
-    int k[width] = {};
+    flags k{};
     flags off{}, abnormal{};
 
-    real at(int v) const noexcept { return lanes::from_parts(d[v], k[v]); }
+    real at(int v) const noexcept { return lanes::from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
     void set(int v, real x) noexcept {
         d[v] = lanes::near_value(x);
-        k[v] = lanes::block(x);
-        off[v] = k[v] != 0 ? ~0ULL : 0;
-        abnormal[v] = lanes::normal_block(k[v]) ? 0 : ~0ULL;
+        int b = lanes::block(x);
+        k[v] = static_cast<unsigned long long>(static_cast<long long>(b));
+        off[v] = b != 0 ? ~0ULL : 0;
+        abnormal[v] = lanes::normal_block(b) ? 0 : ~0ULL;
     }
 };
 
@@ -171,9 +177,9 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, int t, int bloc
 inline void run_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                       chain& acc, flags& bad) noexcept {
     doubles x = acc.d;
-    flags out{};
+    flags out = acc.abnormal;
     if (lanes::any(acc.off)) {
-        // A sum in another block takes only zero terms on the fast path.
+        // A sum in another block takes only zero terms here.
         for (int s = from; s < to; ++s) {
             doubles term = (a[s] * b) * w;
             x = (term + x) / c;
@@ -186,7 +192,41 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
         }
     }
     acc.d = x;
-    bad |= out | acc.abnormal;
+    bad |= out;
+}
+
+// The same for sums that sink through the blocks below the window, as the
+// running sums do after a stretch of zero terms. A sum one block down is
+// still a normal double when scaled back (times 2^-512), so a term joins it
+// exactly; further down only zero terms do, and a quotient that falls
+// below the window moves one block down, scaled by 2^512, exactly. Lanes
+// that go up, reach the underflow zone or meet a term two blocks down are
+// bad.
+__attribute__((noinline)) void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c,
+                                             int from, int to, chain& acc, flags& bad) noexcept {
+    const doubles one = doubles{} + 1.0, down = doubles{} + 0x1p-512, up = doubles{} + 0x1p+512;
+    doubles x = acc.d;
+    flags k = acc.k;
+    flags out = acc.abnormal | ((0 - k) >> 63);  // and any k above 0
+    for (int s = from; s < to; ++s) {
+        doubles term = (a[s] * b) * w;
+        flags nonzero = lanes::nonzero(term);
+        flags here = lanes::is_zero(k), next = lanes::is_zero(k + 1);
+        flags join = here | (next & nonzero);
+        doubles sum = blend(join, term + x * blend(here, one, down), x);
+        out |= nonzero & ~join;
+        flags sum_k = k & ~join;
+        doubles q = sum / c;
+        flags sink = lanes::below(q);
+        x = blend(sink, q * up, q);
+        k = sum_k + sink;  // all ones is -1
+        out |= lanes::outside(x) | lanes::below_normal(k);
+    }
+    acc.d = x;
+    acc.k = k;
+    acc.off = ~lanes::is_zero(k);
+    acc.abnormal = flags{};
+    bad |= out;
 }
 
 // The b of a row as a real: g_1(i) for pairs, then times g_2(j), then g_3(l).
@@ -207,16 +247,28 @@ __attribute__((noinline)) void row(const group& gr, int t, int i, int j, int l, 
     const int block = t - 1;
     const doubles* a = gr.gd[t];
     const doubles w = gr.wd[block][i], c = gr.cd[block];
-    const doubles tr_start = tr.d, pr_start = pr.d;
-    flags bad = gr.far | b_far;
-    if (split > 0) run_chain(a, b, w, c, 0, split, tr, bad);
-    if (end > split) run_chain(a, b, w, c, split, end, pr, bad);
+    const chain tr_start = tr, pr_start = pr;
+    const flags far = gr.far | b_far;
+    const bool uses_tr = split > 0, uses_pr = end > split;
+    flags bad = far;
+    if (uses_tr) run_chain(a, b, w, c, 0, split, tr, bad);
+    if (uses_pr) run_chain(a, b, w, c, split, end, pr, bad);
     bad &= ~gr.idle;
     if (detail::likely(!lanes::any(bad))) return;
+    // A few lanes are cheaper to redo one by one than all of them again.
+    if (lanes::count(bad) >= sinking_group) {
+        tr = tr_start;
+        pr = pr_start;
+        bad = far;
+        if (uses_tr) run_sinking_chain(a, b, w, c, 0, split, tr, bad);
+        if (uses_pr) run_sinking_chain(a, b, w, c, split, end, pr, bad);
+        bad &= ~gr.idle;
+        if (!lanes::any(bad)) return;
+    }
     for (int v = 0; v < width; ++v) {
         if (!bad[v]) continue;
-        tr.d[v] = tr_start[v];
-        pr.d[v] = pr_start[v];
+        tr.set(v, tr_start.at(v));
+        pr.set(v, pr_start.at(v));
         redo_lane(gr, v, t, block, i, row_factor(gr, v, t - 1, i, j, l), split, end, tr, pr);
     }
 }
