@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every performance figure of the programs, side by side from one build and
 # one run, each against its goal:
-#  - start-up: a one-shot run of each program against a dynamically linked
-#    C++ program that prints one line (bench/hello_line);
+#  - start-up: the median one-shot run of each program against a
+#    dynamically linked C++ program that prints one line (bench/hello_line);
 #  - SECDED: eccfit_bitwise --batch --jobs 1 against one process per line;
 #  - symbol codes on one thread: configurations per second of the batch
 #    (the program as a process, the frame in process, and the model entry
@@ -88,15 +88,15 @@ def row(what, value, goal, met):
     rows.append((what, value, goal, "yes" if met else "NO"))
 
 start = json.load(open(os.path.join(work, "start.json")))["results"]
-base = start[0]["mean"]
+base = start[0]["median"]
 for r in start[1:]:
-    ratio = r["mean"] / base
+    ratio = r["median"] / base
     row("start-up %s / hello_line" % os.path.basename(r["command"].split()[0]), "%.2fx" % ratio, "<= 0.60x",
         ratio <= 0.6)
 
 n = 20000
 batch = n / seconds([bin + "/eccfit_bitwise", "--batch", "--jobs", "1"], lines("eccfit_bitwise", n))
-process = 1 / start[1]["mean"]
+process = 1 / start[1]["median"]
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
     batch / process >= 500)
 
