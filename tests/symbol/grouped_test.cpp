@@ -114,6 +114,44 @@ TEST(grouped, double_chip_configurations_keep_their_bits) {
     }
 }
 
+// Sums that sink far below the window after a zero rate: in every lane of
+// a group at once, in one lane among ordinary ones, and in a few.
+TEST(grouped, sinking_sums_keep_their_bits) {
+    const double ordinary[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+    const double late_zero[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+    const double lone[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double* mixes[][8] = {
+        {late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero},
+        {ordinary, ordinary, ordinary, late_zero, ordinary, ordinary, ordinary, ordinary},
+        {lone, ordinary, late_zero, lone, ordinary, late_zero, ordinary, lone},
+        {lone, lone, lone, lone, lone, lone, lone, lone},
+    };
+    for (const auto& mix : mixes)
+        for (double width : {36.0, 18.0}) {
+            std::vector<eccfit::single_chip_inputs> one;
+            std::vector<eccfit::double_chip_inputs> two;
+            for (const double* rates : mix) {
+                eccfit::symbol_command_line line;
+                line.scale_factor = real(1);
+                line.device_count = real(width);
+                for (int s = 0; s < eccfit::slot_count; ++s) line.fit_rates[s] = real(rates[s]);
+                one.push_back(eccfit::make_single_chip_inputs(line));
+                two.push_back(eccfit::make_double_chip_inputs(line));
+            }
+            std::vector<eccfit::class_rates> a(8), b(8);
+            eccfit::single_chip_class_rates(one.data(), a.data(), 8);
+            eccfit::double_chip_class_rates(two.data(), b.data(), 8);
+            for (int k = 0; k < 8; ++k) {
+                eccfit::class_rates x = eccfit::single_chip_class_rates(one[k]);
+                eccfit::class_rates y = eccfit::double_chip_class_rates(two[k]);
+                for (int c = 0; c < eccfit::class_count; ++c) {
+                    EXPECT_TRUE(same_bits(a[k][c], x[c])) << width << " lane " << k << " " << shown(a[k][c]);
+                    EXPECT_TRUE(same_bits(b[k][c], y[c])) << width << " lane " << k << " " << shown(b[k][c]);
+                }
+            }
+        }
+}
+
 // The blocks alone, for device counts the command line never gives, and a
 // total probability that is not the rates' own.
 TEST(grouped, fault_blocks_keep_their_bits_for_any_device_count) {
