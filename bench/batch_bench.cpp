@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/normaliser.h"
+#include "kernel/format.h"
 #include "tests/oracle/long_double_models.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
@@ -71,6 +73,41 @@ BENCHMARK_CAPTURE(batch, symbol_one, eccfit::single_chip_program, symbol_lines()
 BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lines(), true);
 BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), false);
 BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), true);
+
+// What a batch does per configuration once the frame hands the model entry
+// a group of lines at a time: read the fields, run the models side by side,
+// normalise and format the six values.
+void grouped(benchmark::State& state, const eccfit::program_spec& program, const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> words;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        words.emplace_back();
+        for (std::string w; in >> w;) words.back().push_back(w);
+    }
+    std::vector<std::vector<const char*>> fields;
+    for (auto& w : words) {
+        fields.emplace_back();
+        for (auto& f : w) fields.back().push_back(f.c_str());
+    }
+    std::vector<eccfit::model_job> jobs(lines.size());
+    std::string text;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            jobs[k].fields = fields[k].data();
+            jobs[k].numbers.partial.clear();
+        }
+        program.run(jobs.data(), jobs.size(), nullptr);
+        for (const eccfit::model_job& job : jobs) {
+            eccfit::class_rates printed = eccfit::result_normaliser(job.result.rates, job.result.scale_factor);
+            text.clear();
+            for (const eccfit::real& x : printed) text += eccfit::format(x);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+BENCHMARK_CAPTURE(grouped, symbol_one, eccfit::single_chip_program, symbol_lines());
+BENCHMARK_CAPTURE(grouped, symbol_two, eccfit::double_chip_program, symbol_lines());
 
 #ifdef ECCFIT_HAVE_X87
 using eccfit::testing::x87_precision_53;

@@ -53,6 +53,22 @@ void double_chip_real(benchmark::State& state) {
 BENCHMARK_TEMPLATE(double_chip_real, tenths);
 BENCHMARK_TEMPLATE(double_chip_real, late_zero);
 
+// Eight configurations side by side, per configuration.
+template <const double (&rates)[12]>
+void single_chip_grouped(benchmark::State& state) {
+    eccfit::single_chip_inputs in[8];
+    for (auto& x : in) x = eccfit::make_single_chip_inputs(line(rates));
+    eccfit::class_rates out[8];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(in);
+        eccfit::single_chip_class_rates(in, out, 8);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK_TEMPLATE(single_chip_grouped, tenths);
+BENCHMARK_TEMPLATE(single_chip_grouped, late_zero);
+
 #ifdef ECCFIT_HAVE_X87
 using eccfit::testing::x87_precision_53;
 

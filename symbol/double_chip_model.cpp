@@ -4,6 +4,8 @@
 #include "fault_data.h"
 #include "kernel/power.h"
 
+#include <algorithm>
+
 namespace eccfit {
 
 double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept {
@@ -19,20 +21,39 @@ double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noex
     return in;
 }
 
-class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept {
+namespace {
+
+fault_block_inputs block_inputs(const double_chip_inputs& in) noexcept {
+    return {in.device_count, in.fit_rates, in.overlap_factors, real(in.total_fit) * probability_unit(), false};
+}
+
+class_rates classify(const double_chip_inputs& in, const fault_accumulators& a) noexcept {
     const real total(in.total_fit);
     class_rates c;
     c[CE_tr] = total * in.ce_share_transient;
     c[CE_pr] = total * in.ce_share_permanent;
-
-    fault_accumulators a = fault_count_blocks(
-        {in.device_count, in.fit_rates, in.overlap_factors, total * probability_unit(), false});
-
     c[DUE_tr] = a.two_fault_tr / fit_unit();
     c[DUE_pr] = a.two_fault_pr / fit_unit();
     c[SDC_tr] = a.multi_fault_tr / fit_unit();
     c[SDC_pr] = a.multi_fault_pr / fit_unit();
     return c;
+}
+
+}  // namespace
+
+class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept {
+    return classify(in, fault_count_blocks(block_inputs(in)));
+}
+
+void double_chip_class_rates(const double_chip_inputs* in, class_rates* out, std::size_t count) noexcept {
+    fault_block_inputs blocks[fault_group_size];
+    fault_accumulators sums[fault_group_size];
+    for (std::size_t first = 0; first < count; first += fault_group_size) {
+        std::size_t n = std::min(fault_group_size, count - first);
+        for (std::size_t v = 0; v < n; ++v) blocks[v] = block_inputs(in[first + v]);
+        fault_count_blocks(blocks, sums, n);
+        for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], sums[v]);
+    }
 }
 
 }  // namespace eccfit

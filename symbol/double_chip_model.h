@@ -1,6 +1,8 @@
 #pragma once
 // The double-chip-detect calculator: its inputs and its model.
 
+#include <cstddef>
+
 #include "command_line.h"
 #include <eccfit/kernel/class_rates.h>
 
@@ -17,5 +19,9 @@ struct double_chip_inputs {
 double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept;
 
 class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept;
+
+// The same for `count` configurations, run side by side: each result is
+// bit for bit the one its configuration gives alone.
+void double_chip_class_rates(const double_chip_inputs* in, class_rates* out, std::size_t count) noexcept;
 
 }  // namespace eccfit

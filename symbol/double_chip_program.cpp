@@ -4,8 +4,11 @@
 
 namespace {
 
-eccfit::class_rates model(const eccfit::symbol_command_line& line) {
-    return eccfit::double_chip_class_rates(eccfit::make_double_chip_inputs(line));
+// At most one group of command lines at a time.
+void model(const eccfit::symbol_command_line* lines, eccfit::class_rates* out, std::size_t count) {
+    eccfit::double_chip_inputs in[eccfit::fault_group_size];
+    for (std::size_t k = 0; k < count; ++k) in[k] = eccfit::make_double_chip_inputs(lines[k]);
+    eccfit::double_chip_class_rates(in, out, count);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // combinations of two, three and four faulty devices over the twelve rate
 // slots, each running sum divided by comb(n, k) after every addition.
 
+#include <cstddef>
+
 #include "slots.h"
 
 namespace eccfit {
@@ -25,5 +27,13 @@ struct fault_accumulators {
 real probability_unit() noexcept;
 
 fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept;
+
+// How many configurations one grouped pass runs side by side.
+constexpr std::size_t fault_group_size = 8;
+
+// The same for `count` configurations at once, side by side: each result is
+// bit for bit the one its configuration gives alone. All of them count
+// transient-then-permanent pairs alike; device counts may differ.
+void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count) noexcept;
 
 }  // namespace eccfit

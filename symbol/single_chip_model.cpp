@@ -4,6 +4,8 @@
 #include "fault_data.h"
 #include "kernel/power.h"
 
+#include <algorithm>
+
 namespace eccfit {
 
 single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noexcept {
@@ -18,13 +20,16 @@ single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noex
     return in;
 }
 
-class_rates single_chip_class_rates(const single_chip_inputs& in) noexcept {
+namespace {
+
+fault_block_inputs block_inputs(const single_chip_inputs& in) noexcept {
+    return {in.device_count, in.fit_rates, in.overlap_factors, probability_unit() * in.total_fit, true};
+}
+
+class_rates classify(const single_chip_inputs& in, const fault_accumulators& a) noexcept {
     class_rates c;
     c[CE_tr] = in.ce_share_transient * in.total_fit;
     c[CE_pr] = in.ce_share_permanent * in.total_fit;
-
-    fault_accumulators a = fault_count_blocks(
-        {in.device_count, in.fit_rates, in.overlap_factors, probability_unit() * in.total_fit, true});
 
     const real cover(detection_coverage), one(1);
     c[SDC_tr] = ((one - cover) * a.two_fault_tr + a.multi_fault_tr) / fit_unit();
@@ -32,6 +37,23 @@ class_rates single_chip_class_rates(const single_chip_inputs& in) noexcept {
     c[DUE_tr] = (a.two_fault_tr * cover) / fit_unit();
     c[DUE_pr] = (a.two_fault_pr * cover) / fit_unit();
     return c;
+}
+
+}  // namespace
+
+class_rates single_chip_class_rates(const single_chip_inputs& in) noexcept {
+    return classify(in, fault_count_blocks(block_inputs(in)));
+}
+
+void single_chip_class_rates(const single_chip_inputs* in, class_rates* out, std::size_t count) noexcept {
+    fault_block_inputs blocks[fault_group_size];
+    fault_accumulators sums[fault_group_size];
+    for (std::size_t first = 0; first < count; first += fault_group_size) {
+        std::size_t n = std::min(fault_group_size, count - first);
+        for (std::size_t v = 0; v < n; ++v) blocks[v] = block_inputs(in[first + v]);
+        fault_count_blocks(blocks, sums, n);
+        for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], sums[v]);
+    }
 }
 
 }  // namespace eccfit

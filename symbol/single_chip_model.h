@@ -1,6 +1,8 @@
 #pragma once
 // The single-chip-correct calculator: its inputs and its model.
 
+#include <cstddef>
+
 #include "command_line.h"
 #include <eccfit/kernel/class_rates.h>
 
@@ -17,5 +19,9 @@ struct single_chip_inputs {
 single_chip_inputs make_single_chip_inputs(const symbol_command_line& line) noexcept;
 
 class_rates single_chip_class_rates(const single_chip_inputs& in) noexcept;
+
+// The same for `count` configurations, run side by side: each result is
+// bit for bit the one its configuration gives alone.
+void single_chip_class_rates(const single_chip_inputs* in, class_rates* out, std::size_t count) noexcept;
 
 }  // namespace eccfit

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "fault_blocks.h"
 #include "frame/program.h"
 
 namespace eccfit {
@@ -17,17 +18,27 @@ inline constexpr const char* symbol_details =
     "Arguments after the fourteenth field are ignored.\n";
 
 // The entry of a symbol-code program: the shared command line, then one
-// model on it, configuration by configuration.
-template <class_rates (*model)(const symbol_command_line&)>
+// model on the configurations that can run, a group at a time side by side.
+template <void (*model)(const symbol_command_line* lines, class_rates* out, std::size_t count)>
 void symbol_entry(model_job* jobs, std::size_t count, const class_rates*) {
+    symbol_command_line lines[fault_group_size];
+    model_job* group[fault_group_size];
+    std::size_t n = 0;
+    auto run = [&] {
+        class_rates rates[fault_group_size];
+        model(lines, rates, n);
+        for (std::size_t k = 0; k < n; ++k) group[k]->result.rates = rates[k];
+        n = 0;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         model_job& job = jobs[i];
-        symbol_command_line line;
-        job.ok = read_symbol_command_line(job.fields, job.numbers, line, job.error);
+        job.ok = read_symbol_command_line(job.fields, job.numbers, lines[n], job.error);
         if (!job.ok) continue;
-        job.result.scale_factor = line.scale_factor;
-        job.result.rates = model(line);
+        job.result.scale_factor = lines[n].scale_factor;
+        group[n++] = &job;
+        if (n == fault_group_size) run();
     }
+    if (n > 0) run();
 }
 
 }  // namespace eccfit

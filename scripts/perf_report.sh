@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Every performance figure of the programs, side by side from one build and
+# one run, each against its goal:
+#  - start-up: the median one-shot run of each program against a
+#    dynamically linked C++ program that prints one line (bench/hello_line);
+#  - SECDED: eccfit_bitwise --batch --jobs 1 against one process per line;
+#  - symbol codes on one thread: configurations per second of the batch
+#    (the program as a process, the frame in process, and the model entry
+#    handed groups of lines) against the long double passes at precision
+#    control 53;
+#  - threads: --jobs 8 against --jobs 1 for each symbol program, and the
+#    peak memory of a batch ten times as long (it must stay flat).
+#   scripts/perf_report.sh        BUILD=dir RUNS=n JOBS=n to change the defaults
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+dpkg -s libbenchmark-dev >/dev/null 2>&1 || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
+fi
+
+build=${BUILD:-build-perf}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_BENCH=ON -DECCFIT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-8}" --target hello_line eccfit_bitwise eccfit_symbol_one eccfit_symbol_two \
+  batch_bench >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+bin=$build/bin
+hyperfine -N --warmup 50 --runs "${RUNS:-1000}" --export-json "$work/start.json" \
+  "$build/bench/hello_line" \
+  "$bin/eccfit_bitwise 1" \
+  "$bin/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1" \
+  "$bin/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2" >/dev/null 2>"$work/hyperfine.log" ||
+  { cat "$work/hyperfine.log" >&2; exit 1; }
+
+"$build/bench/batch_bench" --benchmark_filter='^(batch|grouped|long_double)/symbol_(one|two)$' \
+  --benchmark_min_time=0.5 --benchmark_format=json >"$work/bench.json" 2>/dev/null
+
+python3 - "$work" "$bin" <<'PY'
+import json, os, shutil, subprocess, sys, time
+
+work, bin = sys.argv[1], sys.argv[2]
+cpus = len(os.sched_getaffinity(0))
+# The eight-thread runs get eight CPUs of their own when the machine has them.
+pin = ["taskset", "-c", "0-7"] if shutil.which("taskset") and cpus >= 8 else []
+
+def lines(program, n, seed=1):
+    # Deterministic configurations: scale factors and rates from a fixed
+    # seed, both widths; SECDED takes the scale factor only.
+    import random
+    r = random.Random(seed)
+    out = []
+    for i in range(n):
+        line = "%.3g" % (0.1 + 10 * r.random())
+        if program != "eccfit_bitwise":
+            line += " x8" if i % 2 else " x4"
+            line += "".join(" %.4g" % (2 * r.random()) for _ in range(12))
+        out.append(line + "\n")
+    path = os.path.join(work, "%s.%d" % (program, n))
+    with open(path, "w") as f:
+        f.writelines(out)
+    return path
+
+def seconds(cmd, path, repeat=3):
+    best = None
+    for _ in range(repeat):
+        with open(path) as f:
+            t = time.perf_counter()
+            subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, check=True)
+            t = time.perf_counter() - t
+        best = t if best is None else min(best, t)
+    return best
+
+def peak_kb(cmd, path):
+    with open(path) as f:
+        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdin=f, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, check=True)
+    return int(r.stderr.strip().splitlines()[-1])
+
+rows = []
+def row(what, value, goal, met):
+    rows.append((what, value, goal, "yes" if met else "NO"))
+
+start = json.load(open(os.path.join(work, "start.json")))["results"]
+base = start[0]["median"]
+for r in start[1:]:
+    ratio = r["median"] / base
+    row("start-up %s / hello_line" % os.path.basename(r["command"].split()[0]), "%.2fx" % ratio, "<= 0.60x",
+        ratio <= 0.6)
+
+n = 20000
+batch = n / seconds([bin + "/eccfit_bitwise", "--batch", "--jobs", "1"], lines("eccfit_bitwise", n))
+process = 1 / start[1]["median"]
+row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
+    batch / process >= 500)
+
+bench = {b["name"]: b["items_per_second"] for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]}
+for program, name in (("eccfit_symbol_one", "symbol_one"), ("eccfit_symbol_two", "symbol_two")):
+    ld = bench.get("long_double/" + name)
+    if ld is None:
+        row("%s: long double passes" % name, "no x87", "", False)
+        continue
+    n = 2000
+    proc = n / seconds([bin + "/" + program, "--batch", "--jobs", "1"], lines(program, n))
+    for label, rate in (("process --batch --jobs 1", proc), ("program_main --batch --jobs 1", bench["batch/" + name]),
+                        ("model entry on groups of lines", bench["grouped/" + name])):
+        row("%s %s / long double" % (name, label), "%.2fx" % (rate / ld), ">= 3x", rate / ld >= 3)
+
+for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
+    path = lines(program, 4000)
+    one = seconds(pin + [bin + "/" + program, "--batch", "--jobs", "1"], path, 2)
+    eight = seconds(pin + [bin + "/" + program, "--batch", "--jobs", "8"], path, 2)
+    row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % (one / eight), ">= 7x", one / eight >= 7)
+    small, large = lines(program, 2000, 2), lines(program, 20000, 3)
+    a = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], small)
+    b = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], large)
+    row("%s --jobs 8 peak memory, 10x the lines" % program, "%d -> %d KB" % (a, b), "flat", b <= a * 1.1 + 256)
+
+print("CPUs this process may use: %d%s" % (cpus, "; eight-thread runs pinned to CPUs 0-7" if pin else ""))
+width = max(len(r[0]) for r in rows)
+print("%-*s  %16s  %9s  %s" % (width, "measure", "measured", "goal", "met"))
+for r in rows:
+    print("%-*s  %16s  %9s  %s" % (width, r[0], r[1], r[2], r[3]))
+PY

@@ -1,0 +1,212 @@
+// Configurations run side by side give, bit for bit, what each gives alone:
+// zeros, tiny, huge, infinite and NaN rates, both widths mixed in a group,
+// groups of every size around the lane count.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/format.h"
+#include "symbol/double_chip_model.h"
+#include "symbol/double_chip_program.h"
+#include "symbol/fault_blocks.h"
+#include "symbol/single_chip_model.h"
+#include "symbol/single_chip_program.h"
+
+namespace {
+
+using eccfit::real;
+
+bool same_bits(real a, real b) {
+    eccfit::real_parts x = eccfit::parts(a), y = eccfit::parts(b);
+    return x.kind == y.kind && x.negative == y.negative && x.sig == y.sig && x.exp == y.exp;
+}
+
+std::string shown(real x) { return eccfit::format(x, 21); }
+
+// A rate of some kind: mostly ordinary, often zero, now and then one that
+// drives the sums out of the double range or into NaN.
+double random_rate(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> u(0, 2);
+    const double inf = std::numeric_limits<double>::infinity();
+    switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
+        case 0: case 1: case 2: return 0;
+        case 3: return -0.0;
+        case 4: return 1e-300 * u(rng);
+        case 5: return 5e-324;
+        case 6: return 1e-30 * u(rng);
+        case 7: return 1e6 + 1e7 * u(rng);  // slot probability above 1
+        case 8: return 1e300;
+        case 9: return inf;
+        case 10: return -inf;
+        case 11: return std::nan("");
+        case 12: return -u(rng);
+        case 13: return 1e4 * u(rng);
+        default: return u(rng);
+    }
+}
+
+// Lines of many kinds, both widths interleaved at random.
+std::vector<eccfit::symbol_command_line> random_lines(std::size_t count, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<eccfit::symbol_command_line> lines(count);
+    for (auto& line : lines) {
+        line.scale_factor = real(1);
+        line.device_count = real(rng() % 2 ? 36 : 18);
+        int kind = static_cast<int>(rng() % 4);
+        for (int s = 0; s < eccfit::slot_count; ++s) {
+            double r = kind == 0 ? random_rate(rng) : std::uniform_real_distribution<double>(0, 2)(rng);
+            // Some lines are ordinary but for one slot, or zero but for one.
+            if (kind == 1 && s == static_cast<int>(rng() % 12)) r = random_rate(rng);
+            if (kind == 2) r = s == static_cast<int>(seed % 12) ? 1 : 0;
+            line.fit_rates[s] = real(r);
+        }
+    }
+    return lines;
+}
+
+// Groups of random sizes, 1 up to past two lane loads.
+template <typename Inputs, typename Single, typename Grouped>
+void check_grouped(const std::vector<Inputs>& in, Single single, Grouped grouped, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<eccfit::class_rates> out(in.size());
+    for (std::size_t first = 0; first < in.size();) {
+        std::size_t n = std::min<std::size_t>(1 + rng() % (2 * eccfit::fault_group_size + 3), in.size() - first);
+        grouped(in.data() + first, out.data() + first, n);
+        first += n;
+    }
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        eccfit::class_rates alone = single(in[k]);
+        for (int c = 0; c < eccfit::class_count; ++c)
+            ASSERT_TRUE(same_bits(out[k][c], alone[c]))
+                << "configuration " << k << " " << eccfit::class_labels[c] << " grouped " << shown(out[k][c])
+                << " alone " << shown(alone[c]);
+    }
+}
+
+TEST(grouped, single_chip_configurations_keep_their_bits) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        std::vector<eccfit::single_chip_inputs> in;
+        for (const auto& line : random_lines(120, seed)) in.push_back(eccfit::make_single_chip_inputs(line));
+        check_grouped(
+            in, [](const eccfit::single_chip_inputs& x) { return eccfit::single_chip_class_rates(x); },
+            [](const eccfit::single_chip_inputs* x, eccfit::class_rates* out, std::size_t n) {
+                eccfit::single_chip_class_rates(x, out, n);
+            },
+            seed);
+    }
+}
+
+TEST(grouped, double_chip_configurations_keep_their_bits) {
+    for (unsigned seed : {6u, 7u, 8u, 9u, 10u}) {
+        std::vector<eccfit::double_chip_inputs> in;
+        for (const auto& line : random_lines(120, seed)) in.push_back(eccfit::make_double_chip_inputs(line));
+        check_grouped(
+            in, [](const eccfit::double_chip_inputs& x) { return eccfit::double_chip_class_rates(x); },
+            [](const eccfit::double_chip_inputs* x, eccfit::class_rates* out, std::size_t n) {
+                eccfit::double_chip_class_rates(x, out, n);
+            },
+            seed);
+    }
+}
+
+// Sums that sink far below the window after a zero rate: in every lane of
+// a group at once, in one lane among ordinary ones, and in a few.
+TEST(grouped, sinking_sums_keep_their_bits) {
+    const double ordinary[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+    const double late_zero[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+    const double lone[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double* mixes[][8] = {
+        {late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero},
+        {ordinary, ordinary, ordinary, late_zero, ordinary, ordinary, ordinary, ordinary},
+        {lone, ordinary, late_zero, lone, ordinary, late_zero, ordinary, lone},
+        {lone, lone, lone, lone, lone, lone, lone, lone},
+    };
+    for (const auto& mix : mixes)
+        for (double width : {36.0, 18.0}) {
+            std::vector<eccfit::single_chip_inputs> one;
+            std::vector<eccfit::double_chip_inputs> two;
+            for (const double* rates : mix) {
+                eccfit::symbol_command_line line;
+                line.scale_factor = real(1);
+                line.device_count = real(width);
+                for (int s = 0; s < eccfit::slot_count; ++s) line.fit_rates[s] = real(rates[s]);
+                one.push_back(eccfit::make_single_chip_inputs(line));
+                two.push_back(eccfit::make_double_chip_inputs(line));
+            }
+            std::vector<eccfit::class_rates> a(8), b(8);
+            eccfit::single_chip_class_rates(one.data(), a.data(), 8);
+            eccfit::double_chip_class_rates(two.data(), b.data(), 8);
+            for (int k = 0; k < 8; ++k) {
+                eccfit::class_rates x = eccfit::single_chip_class_rates(one[k]);
+                eccfit::class_rates y = eccfit::double_chip_class_rates(two[k]);
+                for (int c = 0; c < eccfit::class_count; ++c) {
+                    EXPECT_TRUE(same_bits(a[k][c], x[c])) << width << " lane " << k << " " << shown(a[k][c]);
+                    EXPECT_TRUE(same_bits(b[k][c], y[c])) << width << " lane " << k << " " << shown(b[k][c]);
+                }
+            }
+        }
+}
+
+// The blocks alone, for device counts the command line never gives, and a
+// total probability that is not the rates' own.
+TEST(grouped, fault_blocks_keep_their_bits_for_any_device_count) {
+    std::mt19937_64 rng(11);
+    const double counts[] = {36, 18, 4, 5, 100, 2.5, 1e6};
+    std::vector<eccfit::fault_block_inputs> in;
+    for (const auto& line : random_lines(90, 11)) {
+        eccfit::fault_block_inputs b{real(counts[rng() % 7]), line.fit_rates, {}, real(random_rate(rng) * 1e-6),
+                                     true};
+        for (int s = 0; s < eccfit::slot_count; ++s) b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
+        in.push_back(b);
+    }
+    for (bool pairs : {true, false}) {
+        for (auto& b : in) b.counts_transient_permanent_pairs = pairs;
+        std::vector<eccfit::fault_accumulators> out(in.size());
+        eccfit::fault_count_blocks(in.data(), out.data(), in.size());
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            eccfit::fault_accumulators alone = eccfit::fault_count_blocks(in[k]);
+            const real got[] = {out[k].two_fault_tr, out[k].two_fault_pr, out[k].multi_fault_tr, out[k].multi_fault_pr};
+            const real want[] = {alone.two_fault_tr, alone.two_fault_pr, alone.multi_fault_tr, alone.multi_fault_pr};
+            for (int a = 0; a < 4; ++a)
+                ASSERT_TRUE(same_bits(got[a], want[a])) << "configuration " << k << " accumulator " << a << " grouped "
+                                                        << shown(got[a]) << " alone " << shown(want[a]);
+        }
+    }
+}
+
+// The program entry groups the jobs that can run, across those that cannot.
+TEST(grouped, program_entry_groups_around_failed_jobs) {
+    std::vector<std::vector<std::string>> texts;
+    std::mt19937_64 rng(12);
+    for (int k = 0; k < 40; ++k) {
+        std::vector<std::string> f = {"2", k % 7 == 3 ? "x5" : (rng() % 2 ? "x4" : "x8")};
+        for (int s = 0; s < 12; ++s) f.push_back(std::to_string(rng() % 5 == 0 ? 0.0 : 0.001 * (rng() % 3000)));
+        texts.push_back(f);
+    }
+    for (const eccfit::program_spec* program : {&eccfit::single_chip_program, &eccfit::double_chip_program}) {
+        std::vector<std::vector<const char*>> fields;
+        for (auto& t : texts) {
+            fields.emplace_back();
+            for (auto& s : t) fields.back().push_back(s.c_str());
+        }
+        std::vector<eccfit::model_job> all(texts.size()), alone(texts.size());
+        for (std::size_t k = 0; k < texts.size(); ++k) all[k].fields = alone[k].fields = fields[k].data();
+        program->run(all.data(), all.size(), nullptr);
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            program->run(&alone[k], 1, nullptr);
+            ASSERT_EQ(all[k].ok, alone[k].ok) << k;
+            EXPECT_EQ(all[k].error, alone[k].error) << k;
+            if (!all[k].ok) continue;
+            EXPECT_TRUE(same_bits(all[k].result.scale_factor, alone[k].result.scale_factor));
+            for (int c = 0; c < eccfit::class_count; ++c)
+                EXPECT_TRUE(same_bits(all[k].result.rates[c], alone[k].result.rates[c])) << program->name << " " << k;
+        }
+    }
+}
+
+}  // namespace
