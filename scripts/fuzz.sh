@@ -25,7 +25,11 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
 fi
 
+# Big-integer loops go uninstrumented for coverage (still sanitized): their
+# comparisons cost the formatter three quarters of its speed and guide
+# nothing.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+flags+=" -fsanitize-coverage-ignorelist=$PWD/fuzz/coverage_ignore.txt"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DECCFIT_FUZZ=ON -DECCFIT_TESTS=OFF
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
