@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 jobs=${JOBS:-$(nproc)}
 build=${BUILD_DIR:-build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-command_line batch_line real_x87 format program}"
+all="command_line batch_line real_x87 format program"
+[ -e frame/csv_input.h ] && all="command_line batch_line csv_input real_x87 format program"
+read -r -a targets <<<"${FUZZ_TARGETS:-$all}"
 
 need=()
 for pkg in cmake clang libclang-rt-dev; do
