@@ -2,7 +2,8 @@
 // One fuzzed run of a whole program, in process, with what every run must
 // keep: status 0, 1 only for a failed batch line, 2 for a usage error with
 // nothing on standard output; a single run's report, the blocks or CSV rows
-// of a batch, or the help or version text; and the same output twice.
+// of a batch, or the help or version text; and the same output twice, a
+// batch's once on the reading thread and once on workers for some inputs.
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,18 +85,23 @@ inline void check_blocks(const program_spec& program, const run_output& r) {
 // and end in the six values, and their logarithms with --log10 (the cells
 // between are the configuration, quoted as needed).
 inline void check_csv(const program_spec& program, const command_line& line, const run_output& r) {
-    std::vector<std::string> lines = lines_of(r.out);
-    if (lines.empty() || lines[0].compare(0, 5, "code,") != 0) fail("csv header", r.out, r.err);
     std::size_t values = line.log10 ? 2 * class_count : class_count;
     csv_records records;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (!records.take(lines[i])) continue;
+    bool header = true;  // the first record; its cells may span lines too
+    for (const std::string& text : lines_of(r.out)) {
+        if (!records.take(text)) continue;
         const std::vector<std::string>& cells = records.cells;
+        if (header) {
+            if (!records.error.empty() || cells.empty() || cells[0] != "code") fail("csv header", r.out, r.err);
+            header = false;
+            continue;
+        }
         if (!records.error.empty() || cells.size() < 1 + values || cells[0] != program.banner)
             fail("csv row", r.out, r.err);
         for (std::size_t c = cells.size() - values; c < cells.size(); ++c)
             if (!is_value(cells[c])) fail("csv value", r.out, r.err);
     }
+    if (header) fail("csv header", r.out, r.err);
     if (records.open()) fail("csv row cut short", r.out, r.err);
 }
 
@@ -106,13 +112,34 @@ inline void check_jsonl(const program_spec& program, const run_output& r) {
         if (object.compare(0, start.size(), start) != 0 || object.back() != '}') fail("json line", r.out, r.err);
 }
 
-inline void fuzz_program(const program_spec& program, const std::uint8_t* data, std::size_t size) {
+// Past this many jobs nothing new happens but threads, which cost a fuzzer
+// dearly: each one a sanitizer's bookkeeping that is never given back.
+constexpr int max_fuzz_jobs = 8;
+
+// The argv with a number of jobs put first, for a batch; a --jobs of the
+// input's own comes later and wins.
+inline std::vector<const char*> with_jobs(const std::vector<const char*>& argv, const char* jobs) {
+    std::vector<const char*> result(argv);
+    result.insert(result.begin() + 1, jobs);
+    return result;
+}
+
+// Returns -1 for an input not worth keeping (see max_fuzz_jobs), else 0.
+inline int fuzz_program(const program_spec& program, const std::uint8_t* data, std::size_t size) {
     program_input input = split_input(data, size);
     std::vector<const char*> argv{program.name};
     for (const std::string& a : input.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     command_line line = parse_command_line(program, static_cast<int>(argv.size() - 1), argv.data());
-    run_output r = run(program, argv, input.input);
+    if (line.batch && line.jobs > max_fuzz_jobs) return -1;
+    // A batch computes on the reading thread, then for one input in four on
+    // two workers: the output must not change. (Without a --jobs, it would
+    // start a worker per CPU, twice per input.)
+    unsigned hash = 0;
+    for (std::size_t i = 0; i < size; ++i) hash = hash * 31 + data[i];
+    std::vector<const char*> first = line.batch ? with_jobs(argv, "--jobs=1") : argv;
+    std::vector<const char*> second = line.batch ? with_jobs(argv, hash % 4 == 0 ? "--jobs=2" : "--jobs=1") : argv;
+    run_output r = run(program, first, input.input);
 
     bool usage = r.status == 2;
     if (r.status != 0 && r.status != 1 && !usage) fail("exit status", r.out, r.err);
@@ -139,9 +166,10 @@ inline void fuzz_program(const program_spec& program, const std::uint8_t* data, 
         if (!line.batch && r.out.empty()) fail("no report", r.out, r.err);
     }
 
-    run_output again = run(program, argv, input.input);
+    run_output again = run(program, second, input.input);
     if (again.status != r.status || again.out != r.out || again.err != r.err)
         fail("second run differs", again.out, again.err);
+    return 0;
 }
 
 }  // namespace eccfit::fuzz
