@@ -16,6 +16,7 @@
 #include "frame/cli.h"
 #include "frame/csv_input.h"
 #include "frame/program.h"
+#include "tests/support/run_program.h"
 
 namespace eccfit::fuzz {
 
@@ -24,16 +25,11 @@ namespace eccfit::fuzz {
     std::abort();
 }
 
-struct run_output {
-    int status;
-    std::string out, err;
-};
+using testing::run_output;
 
+// argv ends in a null pointer, as a process gets it.
 inline run_output run(const program_spec& program, const std::vector<const char*>& argv, const std::string& input) {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    int status = program_main(program, static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
-    return {status, out.str(), err.str()};
+    return testing::run_argv(program, static_cast<int>(argv.size() - 1), argv.data(), input);
 }
 
 // A printed value: "nan", "inf", or a decimal in the %g notation, each with

@@ -15,26 +15,23 @@ struct run_output {
     std::string out, err;
 };
 
-inline run_output run(const program_spec& program, const std::vector<std::string>& args) {
-    std::vector<const char*> argv{program.name};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::istringstream in;
+// The program on argv[0 .. argc) (its name first) with `input` on standard
+// input; `merged` sends standard error into the same stream as standard
+// output, so that a test sees where each message stands among the blocks.
+inline run_output run_argv(const program_spec& program, int argc, const char* const* argv, const std::string& input,
+                           bool merged = false) {
+    std::istringstream in(input);
     std::ostringstream out, err;
-    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
+    int status = program_main(program, argc, argv, in, out, merged ? out : err);
     return {status, out.str(), err.str()};
 }
 
-// The same with `input` on standard input; `merged` sends standard error
-// into the same stream as standard output, so that a test sees where each
-// message stands among the blocks.
-inline run_output run(const program_spec& program, const std::vector<std::string>& args, const std::string& input,
-                      bool merged = false) {
+// The program with these arguments, and `input` on standard input.
+inline run_output run(const program_spec& program, const std::vector<std::string>& args,
+                      const std::string& input = std::string(), bool merged = false) {
     std::vector<const char*> argv{program.name};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    int status = program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, merged ? out : err);
-    return {status, out.str(), err.str()};
+    return run_argv(program, static_cast<int>(argv.size()), argv.data(), input, merged);
 }
 
 // The words of a line as a shell passes them, without a CR line end.
