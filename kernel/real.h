@@ -76,6 +76,10 @@ public:
             if (detail::likely(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
             if (d == 0) return real(d, zero_block);
         }
+        // A zero leaves the other operand as it is, whatever its block: a
+        // running sum far below 1 takes zero terms without the slow path.
+        if (b.d_ == 0) return a;
+        if (a.d_ == 0) return b;
         return detail::add_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator-(real a) noexcept { return real(-a.d_, a.k_); }
@@ -86,6 +90,8 @@ public:
             if (detail::likely(in_window(d) && normal_block(a.k_))) return real(d, a.k_);
             if (d == 0) return real(d, zero_block);
         }
+        if (b.d_ == 0) return a;
+        if (a.d_ == 0 && !b.is_nan()) return -b;
         return detail::sub_slow(a.d_, a.k_, b.d_, b.k_);
     }
     friend real operator*(real a, real b) noexcept {

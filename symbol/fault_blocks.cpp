@@ -248,7 +248,7 @@ __attribute__((noinline)) void row(const group& gr, int t, int i, int j, int l, 
     const int block = t - 1;
     const doubles* a = gr.gd[t];
     const doubles w = gr.wd[block][i], c = gr.cd[block];
-    const chain tr_start = tr, pr_start = pr;
+    const doubles tr_d = tr.d, pr_d = pr.d;
     const flags far = gr.far | b_far;
     const bool uses_tr = split > 0, uses_pr = end > split;
     flags bad = far;
@@ -256,6 +256,10 @@ __attribute__((noinline)) void row(const group& gr, int t, int i, int j, int l, 
     if (uses_pr) run_chain(a, b, w, c, split, end, pr, bad);
     bad &= ~gr.idle;
     if (detail::likely(!lanes::any(bad))) return;
+    // The sums the row started with: the fast path changed no block.
+    chain tr_start = tr, pr_start = pr;
+    tr_start.d = tr_d;
+    pr_start.d = pr_d;
     // A few lanes are cheaper to redo one by one than all of them again.
     if (lanes::count(bad) >= sinking_group) {
         tr = tr_start;
