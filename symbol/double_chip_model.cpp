@@ -4,8 +4,6 @@
 #include "fault_data.h"
 #include "kernel/power.h"
 
-#include <algorithm>
-
 namespace eccfit {
 
 double_chip_inputs make_double_chip_inputs(const symbol_command_line& line) noexcept {
@@ -46,14 +44,7 @@ class_rates double_chip_class_rates(const double_chip_inputs& in) noexcept {
 }
 
 void double_chip_class_rates(const double_chip_inputs* in, class_rates* out, std::size_t count) noexcept {
-    fault_block_inputs blocks[fault_group_size];
-    fault_accumulators sums[fault_group_size];
-    for (std::size_t first = 0; first < count; first += fault_group_size) {
-        std::size_t n = std::min(fault_group_size, count - first);
-        for (std::size_t v = 0; v < n; ++v) blocks[v] = block_inputs(in[first + v]);
-        fault_count_blocks(blocks, sums, n);
-        for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], sums[v]);
-    }
+    grouped_class_rates<double_chip_inputs, block_inputs, classify>(in, out, count);
 }
 
 }  // namespace eccfit

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "slots.h"
+#include "kernel/class_rates.h"
 
 namespace eccfit {
 
@@ -35,5 +36,21 @@ constexpr std::size_t fault_group_size = 8;
 // bit for bit the one its configuration gives alone. All of them count
 // transient-then-permanent pairs alike; device counts may differ.
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count) noexcept;
+
+// A model's class rates for `count` configurations, their blocks run side by
+// side: `blocks` gives a configuration's block inputs, `classify` turns its
+// accumulators into class rates.
+template <class inputs, fault_block_inputs (*blocks)(const inputs&),
+          class_rates (*classify)(const inputs&, const fault_accumulators&)>
+void grouped_class_rates(const inputs* in, class_rates* out, std::size_t count) noexcept {
+    fault_block_inputs group[fault_group_size];
+    fault_accumulators sums[fault_group_size];
+    for (std::size_t first = 0; first < count; first += fault_group_size) {
+        std::size_t n = count - first < fault_group_size ? count - first : fault_group_size;
+        for (std::size_t v = 0; v < n; ++v) group[v] = blocks(in[first + v]);
+        fault_count_blocks(group, sums, n);
+        for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], sums[v]);
+    }
+}
 
 }  // namespace eccfit
