@@ -11,8 +11,11 @@
 #include "tests/support/run_program.h"
 
 using eccfit::program_spec;
+using eccfit::testing::ones;
 using eccfit::testing::run;
 using eccfit::testing::run_output;
+using eccfit::testing::tenths;
+using eccfit::testing::with;
 using eccfit::testing::words;
 
 namespace {
@@ -125,8 +128,6 @@ TEST(csv_header, a_missing_or_repeated_column_is_named) {
     EXPECT_EQ(columns.names, (cells{"scale"}));
 }
 
-const std::string ones = " 1 1 1 1 1 1 1 1 1 1 1 1";
-const std::string tenths = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2";
 
 struct program_lines {
     const program_spec* program;
@@ -178,11 +179,6 @@ std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
-}
-
-std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {
-    options.insert(options.end(), more.begin(), more.end());
-    return options;
 }
 
 TEST(csv_input, rows_print_what_the_same_fields_print_positionally) {

@@ -20,8 +20,11 @@
 
 using eccfit::program_spec;
 using eccfit::real;
+using eccfit::testing::ones;
 using eccfit::testing::run;
 using eccfit::testing::run_output;
+using eccfit::testing::tenths;
+using eccfit::testing::with;
 using eccfit::testing::words;
 
 namespace {
@@ -155,13 +158,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {
-    options.insert(options.end(), more.begin(), more.end());
-    return options;
-}
-
-const std::string ones = " 1 1 1 1 1 1 1 1 1 1 1 1";
-const std::string tenths = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2";
 
 struct program_lines {
     const program_spec* program;

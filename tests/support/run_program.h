@@ -34,6 +34,16 @@ inline run_output run(const program_spec& program, const std::vector<std::string
     return run_argv(program, static_cast<int>(argv.size()), argv.data(), input, merged);
 }
 
+// The options with more after them.
+inline std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+// Twelve rates for a symbol-code line, after its scale and width.
+inline const std::string ones = " 1 1 1 1 1 1 1 1 1 1 1 1";
+inline const std::string tenths = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2";
+
 // The words of a line as a shell passes them, without a CR line end.
 inline std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line.substr(0, line.find('\r')));
