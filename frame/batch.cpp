@@ -59,6 +59,19 @@ struct run_context {
     csv_input* csv;  // with CSV input
 };
 
+// Whether a line is refused before it is read as fields or CSV: past the
+// length bound, or holding a control character; `why` then says so.
+bool refused(const std::string& line, bool too_long, std::string& why) {
+    if (too_long) {
+        why = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+        return true;
+    }
+    std::size_t control = control_character(line);
+    if (control == std::string::npos) return false;
+    why = "control character " + quote(std::string_view(&line[control], 1)) + " at byte " + std::to_string(control + 1);
+    return true;
+}
+
 // Whether the slot's line holds a configuration that can run; if not, its
 // outcome says why.
 bool prepare(const run_context& run, batch_slot& slot) {
@@ -68,16 +81,7 @@ bool prepare(const run_context& run, batch_slot& slot) {
         if (slot.unreadable) return false;
         return map_csv_row(run.csv->columns, slot.record, slot.fields, slot.cells, slot.text);
     }
-    if (slot.too_long) {
-        slot.text = "line longer than " + std::to_string(max_line_bytes) + " bytes";
-        return false;
-    }
-    std::size_t control = control_character(slot.line);
-    if (control != std::string::npos) {
-        slot.text = "control character " + quote(std::string_view(&slot.line[control], 1)) + " at byte " +
-                    std::to_string(control + 1);
-        return false;
-    }
+    if (refused(slot.line, slot.too_long, slot.text)) return false;
     int given = split_batch_line(slot.line, run.program.field_count, slot.fields);
     if (given < 0) {
         slot.outcome = batch_slot::skipped;
@@ -253,16 +257,7 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
     slot.number = number_;
     // A line the line reader or the control check refuses is reported as
     // it stands and not taken into a record.
-    if (s == line_reader::too_long) {
-        slot.text = "line longer than " + std::to_string(max_line_bytes) + " bytes";
-        return true;
-    }
-    std::size_t control = control_character(csv_line_);
-    if (control != std::string::npos) {
-        slot.text = "control character " + quote(std::string_view(&csv_line_[control], 1)) + " at byte " +
-                    std::to_string(control + 1);
-        return true;
-    }
+    if (refused(csv_line_, s == line_reader::too_long, slot.text)) return true;
     switch (csv.take(csv_line_, number_)) {
         case csv_input::header:
             if (!csv.error.empty()) {
