@@ -136,6 +136,20 @@ TEST(input, control_characters_fail_their_line) {
     }
 }
 
+TEST(input, csv_input_refuses_the_same_lines) {
+    const std::string header = "code,id,scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n";
+    const std::string row = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\nb,1\n").out;
+    std::string too_long(eccfit::max_line_bytes + 1, '1');
+    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"},
+                       "id,scale\na\f,1\n" + too_long + "\nb,1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, row);
+    EXPECT_EQ(row.compare(0, header.size(), header), 0);
+    EXPECT_EQ(r.err,
+              "eccfit_bitwise: line 2: control character '\\f' at byte 2\n"
+              "eccfit_bitwise: line 3: line longer than 1048576 bytes\n");
+}
+
 // A model that runs out of memory on a scale factor of 13.
 void hungry_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates*) {
     for (std::size_t i = 0; i < count; ++i) {
