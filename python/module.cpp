@@ -76,37 +76,37 @@ bool comparable(py::handle v) {
     return py::isinstance<real>(v) || py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v);
 }
 
-// format(x, spec): [[fill]align][sign][width][.precision][g|G], as for a
+// format(x, pattern): [[fill]align][sign][width][.precision][g|G], as for a
 // float; the digits come from the exact value.
-std::string format_spec(real x, const std::string& spec) {
-    std::size_t i = 0, n = spec.size();
+std::string format_with(real x, const std::string& pattern) {
+    std::size_t i = 0, n = pattern.size();
     char fill = ' ', align = '>';
     auto is_align = [](char c) { return c == '<' || c == '>' || c == '^'; };
-    if (n >= 2 && is_align(spec[1])) {
-        fill = spec[0];
-        align = spec[1];
+    if (n >= 2 && is_align(pattern[1])) {
+        fill = pattern[0];
+        align = pattern[1];
         i = 2;
-    } else if (n >= 1 && is_align(spec[0])) {
-        align = spec[0];
+    } else if (n >= 1 && is_align(pattern[0])) {
+        align = pattern[0];
         i = 1;
     }
     char sign = '-';
-    if (i < n && (spec[i] == '+' || spec[i] == '-' || spec[i] == ' ')) sign = spec[i++];
+    if (i < n && (pattern[i] == '+' || pattern[i] == '-' || pattern[i] == ' ')) sign = pattern[i++];
     std::size_t width = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(spec[i]))) width = width * 10 + (spec[i++] - '0');
+    while (i < n && std::isdigit(static_cast<unsigned char>(pattern[i]))) width = width * 10 + (pattern[i++] - '0');
     int precision = default_digits;
-    if (i < n && spec[i] == '.') {
+    if (i < n && pattern[i] == '.') {
         ++i;
-        if (i == n || !std::isdigit(static_cast<unsigned char>(spec[i])))
+        if (i == n || !std::isdigit(static_cast<unsigned char>(pattern[i])))
             throw py::value_error("Format specifier missing precision");
         precision = 0;
-        while (i < n && std::isdigit(static_cast<unsigned char>(spec[i])))
-            precision = std::min(precision * 10 + (spec[i++] - '0'), exact_digits);
+        while (i < n && std::isdigit(static_cast<unsigned char>(pattern[i])))
+            precision = std::min(precision * 10 + (pattern[i++] - '0'), exact_digits);
     }
     char type = 'g';
-    if (i < n) type = spec[i++];
+    if (i < n) type = pattern[i++];
     if (i != n || (type != 'g' && type != 'G'))
-        throw py::value_error("Unknown format code '" + spec + "' for eccfit.Real: it formats with 'g' only");
+        throw py::value_error("Unknown format code '" + pattern + "' for eccfit.Real: it formats with 'g' only");
     std::string text = format(x, precision == 0 ? 1 : precision);
     if (type == 'G')
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -166,7 +166,7 @@ void bind_real(py::module_& m) {
              "The float `value` (or an eccfit.Real) exactly.")
         .def("__str__", [](real x) { return format(x); })
         .def("__repr__", [](real x) { return "eccfit.Real('" + format(x, 17) + "')"; })
-        .def("__format__", &format_spec, py::arg("spec"))
+        .def("__format__", &format_with, py::arg("format_spec"))
         .def("__float__", &to_double,
              "The nearest float; 0.0 for values below the float range (about 4.9e-324), which "
              "log10(), to_decimal() and decimal_split() keep.")

@@ -14,9 +14,9 @@ distributed = pytest.importorskip("distributed")
 
 
 def example():
-    spec = importlib.util.spec_from_file_location("dask_sweep", source / "examples" / "dask_sweep.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("dask_sweep", source / "examples" / "dask_sweep.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

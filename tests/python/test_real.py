@@ -50,9 +50,9 @@ def test_format_precisions_and_layout():
     assert format(eccfit.Real(2.5), "*<6g") == "2.5***"
     assert format(eccfit.Real(2.5), "+g") == "+2.5"
     assert format(eccfit.Real(-2.5), "^8g") == "  -2.5  "
-    for spec in (".3f", "e", "%", ".g"):
+    for pattern in (".3f", "e", "%", ".g"):
         with pytest.raises(ValueError):
-            format(x, spec)
+            format(x, pattern)
 
 
 def test_format_specials():
