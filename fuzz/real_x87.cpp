@@ -377,8 +377,10 @@ void whole_power(reader& in) {
             n = static_cast<std::int64_t>(in.take(8) >> (1 + in.take(1) % 63));
             if (n >> 53) n &= ~((std::int64_t{1} << (64 - __builtin_clzll(static_cast<std::uint64_t>(n)) - 53)) - 1);
             if (how & 8) n = -n;
-            x[0] = finite(px.negative, top_bit, binade(in, in.take(1) % 6));
-            two = true;
+            // A power of two; or, rarely, any base, whose power is then
+            // beyond the exact power's reach: only its sign is checked.
+            two = (how & 0x70) != 0x70;
+            x[0] = finite(px.negative, two ? top_bit : px.sig, binade(in, in.take(1) % 6));
         } else {
             int t = binade(in, 1 + in.take(1) % 5);
             std::int64_t an = n < 0 ? -n : n;
@@ -390,7 +392,12 @@ void whole_power(reader& in) {
     real got = eccfit::pow(x[0], x[1]), want;
     if (!special_power(x[0], x[1], want)) {
         if (px.kind == real_parts::finite) {
-            if (!two && (n > 300 || n < -300)) return;
+            if (!two && (n > 300 || n < -300)) {
+                real_parts pg = parts(got);
+                if (pg.kind == real_parts::nan || pg.negative != (px.negative && (n & 1)))
+                    fail("pow, sign of a large power", x, 2, {}, bits_of(to_x87(got)));
+                return;
+            }
             want = exact_power(x[0], n);
         } else {
             // Zeros and infinities by the sign and oddness of n.
