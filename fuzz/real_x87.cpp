@@ -324,8 +324,8 @@ void integer_power(reader& in) {
     int j = in.take(1) & 1 ? static_cast<int>(static_cast<std::int32_t>(in.take(4))) : in.range(-80, 80, 1);
     if (parts(x).kind == real_parts::finite && (in.take(1) & 1) && j != 0) {
         // Aim the power at an interesting binade.
-        int t = binade(in, 1 + in.take(1) % 5), aj = j < 0 ? -j : j;
-        if (aj <= 16445) x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / aj));
+        int t = binade(in, 1 + in.take(1) % 5);
+        if (j >= -16445 && j <= 16445) x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / (j < 0 ? -j : j)));
     }
     volatile long double a = to_x87(x);
     volatile int vj = j;
