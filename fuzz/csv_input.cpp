@@ -2,8 +2,9 @@
 // input, as the batch reader hands them on (control characters refused
 // first), through the CSV reader. The first record is the header, and a
 // header that reads maps every field to a column of its own; each row maps
-// to the fields exactly when it has the header's width; and every record
-// read back from CSV quoted afresh gives the same cells.
+// to the fields exactly when it has the header's width; every record
+// reads as a plain reading of the whole line reads it; and read back from
+// CSV quoted afresh it gives the same cells.
 //
 // The first line of the input names the program (see programs.h); the
 // rest is the CSV input.
@@ -60,6 +61,87 @@ void check_round_trip(const std::vector<std::string>& cells, std::string_view li
     if (!again.error.empty() || again.cells != cells) fail("a record quoted afresh reads otherwise", line, number);
 }
 
+// The records as RFC 4180 reads them, written out plainly over the whole
+// line: a cell in quotes may hold commas, doubled quotes and line ends (LF,
+// or CR LF as it was); outside quotes a CR ending the line belongs to the
+// line end; text after a closing quote is an error, kept in the cell.
+struct reference {
+    bool open = false;  // inside quotes at the end of the last line
+    bool after_quote = false;
+    std::vector<std::string> cells;
+    bool malformed = false;
+
+    // Whether the line completes a record.
+    bool take(std::string_view line) {
+        bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.remove_suffix(1);
+        if (!open) {
+            cells.assign(1, std::string());
+            malformed = false;
+            after_quote = false;
+        }
+        std::size_t i = 0;
+        if (open) {
+            cells.back() += '\n';
+            i = quoted(line, 0);
+        }
+        while (i < line.size()) {
+            if (after_quote) {
+                after_quote = false;
+                if (line[i] == ',') {
+                    cells.emplace_back();
+                    at_cell_start = true;
+                    ++i;
+                    continue;
+                }
+                malformed = true;  // then on as an unquoted cell
+            } else if (cells.back().empty() && line[i] == '"' && at_cell_start) {
+                i = quoted(line, i + 1);
+                continue;
+            }
+            at_cell_start = false;
+            if (line[i] == ',') {
+                cells.emplace_back();
+                at_cell_start = true;
+            } else {
+                cells.back() += line[i];
+            }
+            ++i;
+        }
+        if (open && cr) cells.back() += '\r';
+        if (!open) at_cell_start = true;
+        return !open;
+    }
+
+private:
+    bool at_cell_start = true;
+
+    // From inside quotes at i: to the closing quote, or the line's end.
+    std::size_t quoted(std::string_view line, std::size_t i) {
+        open = true;
+        at_cell_start = false;
+        for (; i < line.size(); ++i) {
+            if (line[i] != '"') {
+                cells.back() += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else {
+                open = false;
+                after_quote = true;
+                return i + 1;
+            }
+        }
+        return i;
+    }
+};
+
+bool comment_or_blank(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
 void check_header(const program_spec& program, const csv_input& csv, std::string_view line, unsigned long long number) {
     const csv_columns& c = csv.columns;
     if (c.field_column.size() != static_cast<std::size_t>(program.field_count)) fail("field columns", line, number);
@@ -88,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> cells;
     unsigned long long number = 0, last_record = 0;
     bool header_ok = false;
+    reference ref;
     std::size_t at = 0;
     while (at < input.size()) {
         std::size_t lf = input.find('\n', at);
@@ -98,6 +181,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (control_character(line) != std::string::npos) continue;  // refused before it reaches CSV
         bool had_header = csv.has_header;
         csv_input::step s = csv.take(line, number);
+        // What the plain reading expects of the line.
+        std::string_view text = line;
+        if (number == 1 && text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+        if (!ref.open && comment_or_blank(text)) {
+            if (s != csv_input::skipped) fail("a comment or blank line not skipped", line, number);
+            continue;
+        }
+        if (!ref.take(text)) {
+            if (s != csv_input::pending) fail("a record ended inside quotes", line, number);
+            continue;
+        }
+        if (s == csv_input::pending || s == csv_input::skipped) fail("a record not ended", line, number);
+        if (s == csv_input::row && (ref.malformed || csv.record != ref.cells)) fail("a row's cells", line, number);
+        if (s == csv_input::failed && !ref.malformed) fail("a well-formed record failed", line, number);
+        if (s == csv_input::header) {
+            csv_columns columns;
+            std::string error;
+            if (!ref.malformed) read_csv_header(program, ref.cells, columns, error);
+            if (ref.malformed ? csv.error.empty()
+                              : error != csv.error || columns.kept != csv.columns.kept ||
+                                    columns.field_column != csv.columns.field_column || columns.names != csv.columns.names)
+                fail("the header's columns", line, number);
+        }
         if (s == csv_input::header || s == csv_input::row || s == csv_input::failed) {
             if (csv.record_line < last_record || csv.record_line > number) fail("a record's first line", line, number);
             last_record = csv.record_line;
@@ -138,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     csv_input::step s = csv.finish();
-    if (s != csv_input::skipped && s != csv_input::failed) fail("the end", input.substr(0, 0), number);
+    if (s != (ref.open ? csv_input::failed : csv_input::skipped)) fail("the end", input.substr(0, 0), number);
     if (s == csv_input::failed && csv.error.empty()) fail("an open record at the end without a message", {}, number);
     return 0;
 }

@@ -127,7 +127,6 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     for (const std::string& a : input.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     command_line line = parse_command_line(program, static_cast<int>(argv.size() - 1), argv.data());
-    if (line.batch && line.jobs > max_fuzz_jobs) return -1;
     // A batch computes on the reading thread, then for one input in four on
     // two workers: the output must not change. (Without a --jobs, it would
     // start a worker per CPU, twice per input.)
@@ -135,6 +134,11 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     for (std::size_t i = 0; i < size; ++i) hash = hash * 31 + data[i];
     std::vector<const char*> first = line.batch ? with_jobs(argv, "--jobs=1") : argv;
     std::vector<const char*> second = line.batch ? with_jobs(argv, hash % 4 == 0 ? "--jobs=2" : "--jobs=1") : argv;
+    if (line.batch) {
+        // The input's own --jobs: 0 is a worker per CPU.
+        int jobs = parse_command_line(program, static_cast<int>(first.size() - 1), first.data()).jobs;
+        if (jobs == 0 || jobs > max_fuzz_jobs) return -1;
+    }
     run_output r = run(program, first, input.input);
 
     bool usage = r.status == 2;

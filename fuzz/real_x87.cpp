@@ -324,8 +324,8 @@ void integer_power(reader& in) {
     int j = in.take(1) & 1 ? static_cast<int>(static_cast<std::int32_t>(in.take(4))) : in.range(-80, 80, 1);
     if (parts(x).kind == real_parts::finite && (in.take(1) & 1) && j != 0) {
         // Aim the power at an interesting binade.
-        int t = binade(in, 1 + in.take(1) % 5), aj = j < 0 ? -j : j;
-        if (aj <= 16445) x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / aj));
+        int t = binade(in, 1 + in.take(1) % 5);
+        if (j >= -16445 && j <= 16445) x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / (j < 0 ? -j : j)));
     }
     volatile long double a = to_x87(x);
     volatile int vj = j;
@@ -377,8 +377,10 @@ void whole_power(reader& in) {
             n = static_cast<std::int64_t>(in.take(8) >> (1 + in.take(1) % 63));
             if (n >> 53) n &= ~((std::int64_t{1} << (64 - __builtin_clzll(static_cast<std::uint64_t>(n)) - 53)) - 1);
             if (how & 8) n = -n;
-            x[0] = finite(px.negative, top_bit, binade(in, in.take(1) % 6));
-            two = true;
+            // A power of two; or, rarely, any base, whose power is then
+            // beyond the exact power's reach: only its sign is checked.
+            two = (how & 0x70) != 0x70;
+            x[0] = finite(px.negative, two ? top_bit : px.sig, binade(in, in.take(1) % 6));
         } else {
             int t = binade(in, 1 + in.take(1) % 5);
             std::int64_t an = n < 0 ? -n : n;
@@ -390,7 +392,12 @@ void whole_power(reader& in) {
     real got = eccfit::pow(x[0], x[1]), want;
     if (!special_power(x[0], x[1], want)) {
         if (px.kind == real_parts::finite) {
-            if (!two && (n > 300 || n < -300)) return;
+            if (!two && (n > 300 || n < -300)) {
+                real_parts pg = parts(got);
+                if (pg.kind == real_parts::nan || pg.negative != (px.negative && (n & 1)))
+                    fail("pow, sign of a large power", x, 2, {}, bits_of(to_x87(got)));
+                return;
+            }
             want = exact_power(x[0], n);
         } else {
             // Zeros and infinities by the sign and oddness of n.
