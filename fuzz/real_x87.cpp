@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exact_power.h"
+#include "tests/support/exact_power.h"
 #include "kernel/power.h"
 #include "kernel/real_access.h"
 
@@ -31,7 +31,7 @@ using eccfit::make_real;
 using eccfit::parts;
 using eccfit::real;
 using eccfit::real_parts;
-using eccfit::fuzz::exact_power;
+using eccfit::testing::exact_power;
 using eccfit::testing::to_x87;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 52;

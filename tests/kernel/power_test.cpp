@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/exact_power.h"
 #include "tests/support/same_real.h"
 #include "tests/support/x87.h"
 
@@ -34,152 +35,21 @@ constexpr uint64_t top_bit = uint64_t{1} << 52;
 constexpr int64_t min_quantum = -16434;
 constexpr int64_t max_binade = 16383;
 
+using eccfit::testing::bit;
+using eccfit::testing::exact_power;
+using eccfit::testing::from;
+using eccfit::testing::lead;
+using eccfit::testing::number;
+using eccfit::testing::round_to_real;
 using eccfit::testing::same;
 using eccfit::testing::show;
+using eccfit::testing::subtract;
+using eccfit::testing::times;
+using eccfit::testing::twice;
 
 real two_to(int e) { return make_real(false, top_bit, e - 52); }
 
 // ---- The exact oracle -------------------------------------------------------
-
-// Non-negative integers, 32-bit words, least significant first.
-using number = std::vector<uint32_t>;
-
-number times(const number& a, const number& b) {
-    number r(a.size() + b.size(), 0);
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint64_t carry = 0;
-        for (size_t j = 0; j < b.size(); ++j) {
-            uint64_t t = uint64_t{a[i]} * b[j] + r[i + j] + carry;
-            r[i + j] = static_cast<uint32_t>(t);
-            carry = t >> 32;
-        }
-        r[i + b.size()] = static_cast<uint32_t>(carry);
-    }
-    while (!r.empty() && r.back() == 0) r.pop_back();
-    return r;
-}
-
-number from(uint64_t v) {
-    number r;
-    while (v) {
-        r.push_back(static_cast<uint32_t>(v));
-        v >>= 32;
-    }
-    return r;
-}
-
-int64_t bits(const number& a) {
-    if (a.empty()) return 0;
-    int64_t n = 32 * static_cast<int64_t>(a.size() - 1);
-    for (uint32_t t = a.back(); t; t >>= 1) ++n;
-    return n;
-}
-
-bool bit(const number& a, int64_t i) {
-    if (i < 0 || i / 32 >= static_cast<int64_t>(a.size())) return false;
-    return (a[i / 32] >> (i % 32)) & 1;
-}
-
-void twice(number& a) {
-    uint32_t carry = 0;
-    for (uint32_t& w : a) {
-        uint32_t next = w >> 31;
-        w = (w << 1) | carry;
-        carry = next;
-    }
-    if (carry) a.push_back(carry);
-}
-
-int compare(const number& a, const number& b) {
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    for (size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
-void subtract(number& a, const number& b) {
-    int64_t borrow = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        int64_t t = int64_t{a[i]} - (i < b.size() ? int64_t{b[i]} : 0) - borrow;
-        borrow = t < 0;
-        a[i] = static_cast<uint32_t>(t + (borrow << 32));
-    }
-    while (!a.empty() && a.back() == 0) a.pop_back();
-}
-
-// The 64 leading bits of a, whether any bit below them is set, and the
-// weight of the lowest of them: a = (top + f) * 2^low.
-struct leading {
-    uint64_t top;
-    bool sticky;
-    int64_t low;
-};
-
-leading lead(const number& a) {
-    int64_t n = bits(a);
-    leading r{0, false, n - 64};
-    for (int64_t i = n - 1; i >= n - 64; --i) r.top = (r.top << 1) | (bit(a, i) ? 1 : 0);
-    for (int64_t i = n - 65; i >= 0 && !r.sticky; --i) r.sticky = bit(a, i);
-    return r;
-}
-
-// 1 / a for a > 1 not a power of two: (top + f) * 2^low.
-leading inverse(const number& a) {
-    int64_t n = bits(a);
-    number r(static_cast<size_t>(n / 32 + 1), 0);
-    r[(n - 1) / 32] = uint32_t{1} << ((n - 1) % 32);  // 2^(n-1) < a
-    while (!r.empty() && r.back() == 0) r.pop_back();
-    leading q{0, false, -(n + 63)};
-    for (int i = 0; i < 64; ++i) {
-        twice(r);
-        bool b = compare(r, a) >= 0;
-        if (b) subtract(r, a);
-        q.top = (q.top << 1) | (b ? 1 : 0);
-    }
-    q.sticky = !r.empty();
-    return q;
-}
-
-// (top + f) * 2^(low + scale) rounded half-even to the working real, one
-// bit at a time.
-real round_to_real(bool negative, leading v, int64_t scale) {
-    int64_t low = v.low + scale, binade = low + 63;
-    if (binade > max_binade) return eccfit::infinity(negative);
-    int64_t q = std::max(binade - 52, min_quantum);
-    uint64_t keep = v.top;
-    bool half = false, rest = v.sticky;
-    for (int64_t i = low; i < q; ++i) {
-        rest = rest || half;
-        half = keep & 1;
-        keep >>= 1;
-    }
-    if (half && (rest || (keep & 1))) ++keep;
-    if (keep == 0) return negative ? -real(0.0) : real(0.0);
-    if (keep >> 53) {
-        keep >>= 1;
-        ++q;
-    }
-    if (q + 52 > max_binade) return eccfit::infinity(negative);
-    return make_real(negative, keep, static_cast<int>(q));
-}
-
-// x^n, exactly rounded; x finite and non-zero, n non-zero.
-real exact_power(real x, int64_t n) {
-    real_parts p = parts(x);
-    uint64_t odd = p.sig;
-    int64_t e = p.exp;
-    while (!(odd & 1)) {
-        odd >>= 1;
-        ++e;
-    }
-    bool negative = p.negative && (n & 1);
-    uint64_t m = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
-    if (odd == 1) return round_to_real(negative, {uint64_t{1} << 63, false, -63}, e * n);
-    number d = from(1), base = from(odd);
-    for (uint64_t i = 0; i < m; ++i) d = times(d, base);
-    int64_t scale = e * n;
-    return round_to_real(negative, n > 0 ? lead(d) : inverse(d), scale);
-}
 
 // x^n for n too large for the exact oracle: every product cut toward zero
 // at `words` 32-bit words, so the value lies just above this lower end.
@@ -191,7 +61,7 @@ bool approximate_power(real x, uint64_t n, bool reciprocal, real& out) {
         int64_t e;
     };
     auto cut = [&](value v) {
-        int64_t extra = bits(v.m) - 32 * static_cast<int64_t>(words);
+        int64_t extra = eccfit::testing::bit_length(v.m) - 32 * static_cast<int64_t>(words);
         if (extra > 0) {
             number r;
             for (int64_t i = 0; i < 32 * static_cast<int64_t>(words); ++i) {
@@ -211,7 +81,7 @@ bool approximate_power(real x, uint64_t n, bool reciprocal, real& out) {
         std::vector<bool> qb;
         for (size_t i = 0; i < 32 * words; ++i) {
             twice(rem);
-            bool bt = compare(rem, s) >= 0;
+            bool bt = eccfit::testing::at_least(rem, s);
             if (bt) subtract(rem, s);
             qb.push_back(bt);
         }
@@ -231,7 +101,7 @@ bool approximate_power(real x, uint64_t n, bool reciprocal, real& out) {
     }
     // The bits from the 65th to well above the cut's error must be neither
     // all zero nor all one.
-    int64_t nb = bits(y.m);
+    int64_t nb = eccfit::testing::bit_length(y.m);
     bool zeros = true, ones = true;
     for (int64_t i = nb - 65; i >= nb - 32 * static_cast<int64_t>(words) + 128; --i) {
         if (bit(y.m, i))

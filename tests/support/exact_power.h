@@ -1,14 +1,15 @@
 #pragma once
 // x^n for a whole n, exactly rounded to the working real: the power of the
 // odd part of x in plain big integers, then one rounding, bit by bit. Slow
-// and simple, so that it shares nothing with the product's power.
+// and simple, so that it shares nothing with the product's power; the
+// power tests and the differential fuzzer both hold the product to it.
 
 #include <cstdint>
 #include <vector>
 
 #include "kernel/real.h"
 
-namespace eccfit::fuzz {
+namespace eccfit::testing {
 
 // Non-negative integers, 32-bit words, least significant first.
 using number = std::vector<std::uint32_t>;
@@ -25,6 +26,27 @@ inline void multiply(number& a, std::uint64_t b) {
     }
     while (!r.empty() && r.back() == 0) r.pop_back();
     a.swap(r);
+}
+
+inline number from(std::uint64_t v) {
+    number r;
+    for (; v; v >>= 32) r.push_back(static_cast<std::uint32_t>(v));
+    return r;
+}
+
+inline number times(const number& a, const number& b) {
+    number r(a.size() + b.size(), 0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::uint64_t carry = 0;
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            std::uint64_t t = std::uint64_t{a[i]} * b[j] + r[i + j] + carry;
+            r[i + j] = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        r[i + b.size()] = static_cast<std::uint32_t>(carry);
+    }
+    while (!r.empty() && r.back() == 0) r.pop_back();
+    return r;
 }
 
 inline std::int64_t bit_length(const number& a) {
@@ -145,4 +167,4 @@ inline real exact_power(real x, std::int64_t n) {
     return round_to_real(negative, n > 0 ? lead(d) : inverse(d), scale);
 }
 
-}  // namespace eccfit::fuzz
+}  // namespace eccfit::testing
