@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "byte_reader.h"
 #include "kernel/format.h"
 #include "kernel/real.h"
 
@@ -22,18 +23,7 @@ namespace {
 
 using eccfit::real;
 
-// The input as little-endian fields; missing bytes read as zero.
-struct reader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-
-    std::uint64_t take(int bytes) {
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i, ++at) v |= std::uint64_t{at < size ? data[at] : 0u} << (8 * i);
-        return v;
-    }
-};
+using reader = eccfit::fuzz::byte_reader;
 
 constexpr int min_binade = -16382;  // the smallest normal binade
 constexpr int max_binade = 16383;

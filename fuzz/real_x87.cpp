@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_reader.h"
 #include "tests/support/x87.h"
 
 #ifdef ECCFIT_HAVE_X87
@@ -21,9 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/exact_power.h"
 #include "kernel/power.h"
 #include "kernel/real_access.h"
+#include "tests/support/exact_power.h"
 
 namespace {
 
@@ -40,21 +41,7 @@ constexpr int min_quantum = -16434;
 constexpr int min_binade = -16382;
 constexpr int max_binade = 16383;
 
-// The input as little-endian fields; missing bytes read as zero.
-struct reader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-
-    std::uint64_t take(int bytes) {
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i, ++at) v |= std::uint64_t{at < size ? data[at] : 0u} << (8 * i);
-        return v;
-    }
-    int range(int lo, int hi, int bytes = 2) {
-        return lo + static_cast<int>(take(bytes) % static_cast<std::uint64_t>(hi - lo + 1));
-    }
-};
+using reader = eccfit::fuzz::byte_reader;
 
 // The 80-bit register's ten bytes.
 struct ext {
