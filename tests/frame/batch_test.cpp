@@ -261,6 +261,38 @@ private:
     char buffer_[1 << 16] = {};
 };
 
+// A run fed `pieces` one at a time: its status, what had gone out at each
+// wait for input, and its standard error.
+struct lockstep_run {
+    int status;
+    std::vector<std::string> seen;
+    std::string sent, err;
+};
+
+lockstep_run run_lockstep(const program_spec& program, const std::vector<std::string>& options,
+                          const std::vector<std::string>& pieces) {
+    std::vector<const char*> argv{program.name};
+    for (const std::string& a : options) argv.push_back(a.c_str());
+    held_output out_buffer;
+    lockstep_input in_buffer(pieces, out_buffer.sent);
+    std::istream in(&in_buffer);
+    std::ostream out(&out_buffer);
+    std::ostringstream err;
+    int status = eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err);
+    return {status, in_buffer.seen, out_buffer.sent, err.str()};
+}
+
+// What must have gone out at each wait: `before` at the first, then all
+// that the pieces read so far print.
+std::vector<std::string> answers(const program_spec& program, const std::vector<std::string>& options,
+                                 const std::vector<std::string>& pieces, const std::string& before) {
+    std::vector<std::string> expected = {before};
+    for (std::size_t k = 1; k <= pieces.size(); ++k)
+        expected.push_back(
+            run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string())).out);
+    return expected;
+}
+
 TEST(batch, answers_each_line_before_waiting_for_the_next) {
     const program_spec& program = eccfit::single_chip_program;
     // The fourth piece arrives as several lines at once: they run together.
@@ -271,22 +303,12 @@ TEST(batch, answers_each_line_before_waiting_for_the_next) {
         for (const char* jobs : {"1", "4"}) {
             std::vector<std::string> options = {"--batch", "--jobs", jobs};
             if (csv) options.push_back("--csv");
-            std::vector<const char*> argv{program.name};
-            for (const std::string& a : options) argv.push_back(a.c_str());
-            held_output out_buffer;
-            lockstep_input in_buffer(pieces, out_buffer.sent);
-            std::istream in(&in_buffer);
-            std::ostream out(&out_buffer);
-            std::ostringstream err;
-            EXPECT_EQ(eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err), 1);
-            // Before each wait, everything the pieces read so far print.
-            std::vector<std::string> expected = {run_batch(program, options, "").out};  // the CSV header, if any
-            for (std::size_t k = 1; k <= pieces.size(); ++k)
-                expected.push_back(
-                    run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string()))
-                        .out);
-            EXPECT_EQ(in_buffer.seen, expected) << jobs;
-            EXPECT_EQ(out_buffer.sent, expected.back()) << jobs;
+            lockstep_run r = run_lockstep(program, options, pieces);
+            EXPECT_EQ(r.status, 1);
+            // Before the first wait the CSV header, if any, has gone out.
+            std::vector<std::string> expected = answers(program, options, pieces, run_batch(program, options, "").out);
+            EXPECT_EQ(r.seen, expected) << jobs;
+            EXPECT_EQ(r.sent, expected.back()) << jobs;
         }
     }
 }
@@ -300,22 +322,13 @@ TEST(batch, answers_each_csv_record_before_waiting_for_the_next) {
     for (const char* output : {"--csv", "--output-format=jsonl"}) {
         for (const char* jobs : {"1", "4"}) {
             std::vector<std::string> options = {"--input-format=csv", output, "--jobs", jobs};
-            std::vector<const char*> argv{program.name};
-            for (const std::string& a : options) argv.push_back(a.c_str());
-            held_output out_buffer;
-            lockstep_input in_buffer(pieces, out_buffer.sent);
-            std::istream in(&in_buffer);
-            std::ostream out(&out_buffer);
-            std::ostringstream err;
-            EXPECT_EQ(eccfit::program_main(program, static_cast<int>(argv.size()), argv.data(), in, out, err), 1);
-            std::vector<std::string> expected = {""};  // the header is not known before it arrives
-            for (std::size_t k = 1; k <= pieces.size(); ++k)
-                expected.push_back(
-                    run_batch(program, options, std::accumulate(pieces.begin(), pieces.begin() + k, std::string()))
-                        .out);
-            EXPECT_EQ(in_buffer.seen, expected) << output << " " << jobs;
-            EXPECT_EQ(out_buffer.sent, expected.back()) << output << " " << jobs;
-            EXPECT_EQ(err.str(),
+            lockstep_run r = run_lockstep(program, options, pieces);
+            EXPECT_EQ(r.status, 1);
+            // The header is not known before it arrives.
+            std::vector<std::string> expected = answers(program, options, pieces, "");
+            EXPECT_EQ(r.seen, expected) << output << " " << jobs;
+            EXPECT_EQ(r.sent, expected.back()) << output << " " << jobs;
+            EXPECT_EQ(r.err,
                       "eccfit_bitwise: line 7: 1 cell where the header has 2\n"
                       "eccfit_bitwise: line 8: warning: '1,5' read as 1\n");
         }
