@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame/long_option.h"
+#include "frame/output_format.h"
 #include "frame/program.h"
 #include "frame/quote.h"
 
@@ -37,22 +38,21 @@ constexpr option_def option_table[] = {
     {"version", option_id::version, value_kind::none},
 };
 
-constexpr std::string_view output_words[] = {"text", "csv", "jsonl"};
 constexpr std::string_view input_words[] = {"text", "csv"};
 
-// The words an option takes.
-struct word_list_view {
-    const std::string_view* words;
-    std::size_t count;
+// The words an option takes; the output formats' come from their registry.
+struct word_choices {
+    std::vector<std::string_view> words;
 };
 
 std::string range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
 
 // "text, csv or jsonl"
-std::string word_list(word_list_view list) {
+std::string word_list(const word_choices& list) {
     std::string text;
-    for (std::size_t i = 0; i < list.count; ++i) {
-        if (i > 0) text += i + 1 < list.count ? ", " : " or ";
+    std::size_t count = list.words.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += i + 1 < count ? ", " : " or ";
         text += list.words[i];
     }
     return text;
@@ -81,7 +81,7 @@ struct count_rule {
 
 struct word_rule {
     const char* noun;  // what the word chooses
-    word_list_view words;
+    word_choices words;
 };
 
 count_rule count_rule_of(option_id id) {
@@ -90,8 +90,8 @@ count_rule count_rule_of(option_id id) {
 }
 
 word_rule word_rule_of(option_id id) {
-    if (id == option_id::output_format) return {"output format", {output_words, std::size(output_words)}};
-    return {"input format", {input_words, std::size(input_words)}};
+    if (id == option_id::output_format) return {"output format", {output_format_names()}};
+    return {"input format", {{std::begin(input_words), std::end(input_words)}}};
 }
 
 std::string dashed(const option_def& option) { return std::string("'--") + option.name + "'"; }
@@ -116,7 +116,7 @@ bool read_value(const option_def& option, const char* value, command_line& line)
         return false;
     }
     word_rule rule = word_rule_of(option.id);
-    option_match match = match_long_option(rule.words.words, rule.words.count, value);
+    option_match match = match_long_option(rule.words.words.data(), rule.words.words.size(), value);
     if (match.index < 0) {
         line.error = std::string("invalid ") + rule.noun + " " + quote(value) + " (expected " +
                      word_list(rule.words) + ")";
@@ -124,7 +124,7 @@ bool read_value(const option_def& option, const char* value, command_line& line)
     }
     std::string_view word = rule.words.words[match.index];
     if (option.id == option_id::output_format)
-        line.output = word == "csv" ? output_kind::csv : word == "jsonl" ? output_kind::jsonl : output_kind::text;
+        line.output = find_output_format(word)->kind;
     else
         line.input = word == "csv" ? input_kind::csv : input_kind::fields;
     return true;

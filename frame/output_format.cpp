@@ -23,6 +23,12 @@ const output_format& output_format_for(output_kind kind) {
     return text_format;
 }
 
+std::vector<std::string_view> output_format_names() {
+    std::vector<std::string_view> names;
+    for (const output_format* f : formats) names.push_back(f->name);
+    return names;
+}
+
 const output_format* find_output_format(std::string_view name) {
     for (const output_format* f : formats)
         if (name == f->name) return f;

@@ -47,6 +47,8 @@ extern const output_format jsonl_format;  // one JSON object a line
 const output_format& output_format_for(output_kind kind);
 // The registered format of that name, or nullptr.
 const output_format* find_output_format(std::string_view name);
+// The registered formats' names, in registry order.
+std::vector<std::string_view> output_format_names();
 
 // The layout of a run whose input columns are the program's fields.
 output_layout field_layout(const program_spec& program, const command_line& options);
