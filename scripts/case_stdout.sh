@@ -8,20 +8,16 @@
 set -euo pipefail
 bin=$1 cases=$2 digits=$3
 shift 3
-here=$(dirname "$cases")
+emulator=("$@")
+. "$(dirname "$0")/case_table.sh"
 
-while read -r -a words; do
-  [ ${#words[@]} -eq 0 ] && continue
-  case ${words[0]} in '#'*) continue ;; esac
-  case " ${words[*]} " in *" --help "* | *" --version "*) continue ;; esac
-  program=${words[0]}
-  input=/dev/null redirect=
-  n=${#words[@]}
-  if [ "$n" -ge 3 ] && [ "${words[n-2]}" = "<" ]; then
-    input=$here/${words[n-1]} redirect=" < ${words[n-1]}"
-    words=("${words[@]:0:n-2}")
-  fi
-  args=(--digits "$digits" "${words[@]:1}")
+case_stdout() {
+  local input=$1 redirect=$2 program=$3
+  shift 3
+  case " $* " in *" --help "* | *" --version "*) return ;; esac
+  local -a args=(--digits "$digits" "$@")
   printf '$ %s\n' "$program ${args[*]}$redirect"
-  "$@" "$bin/$program" "${args[@]}" <"$input" 2>/dev/null || true
-done <"$cases"
+  "${emulator[@]}" "$bin/$program" "${args[@]}" <"$input" 2>/dev/null || true
+}
+
+each_case "$cases" case_stdout

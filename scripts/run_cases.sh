@@ -7,29 +7,26 @@
 set -euo pipefail
 bin=$1 cases=$2
 shift 2
-here=$(dirname "$cases")
+emulator=("$@")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/case_table.sh"
 
-while read -r -a words; do
-  [ ${#words[@]} -eq 0 ] && continue
-  case ${words[0]} in '#'*) continue ;; esac
-  program=${words[0]}
-  input=/dev/null redirect=
-  n=${#words[@]}
-  if [ "$n" -ge 3 ] && [ "${words[n-2]}" = "<" ]; then
-    input=$here/${words[n-1]} redirect=" < ${words[n-1]}"
-    words=("${words[@]:0:n-2}")
-  fi
+run_case() {
+  local input=$1 redirect=$2 program=$3 digits status
+  shift 3
+  local -a args
   for digits in "" 17 40; do
-    args=("${words[@]:1}")
+    args=("$@")
     [ -n "$digits" ] && args=(--digits "$digits" "${args[@]}")
     status=0
-    "$@" "$bin/$program" "${args[@]}" >"$tmp/out" 2>"$tmp/err" <"$input" || status=$?
+    "${emulator[@]}" "$bin/$program" "${args[@]}" >"$tmp/out" 2>"$tmp/err" <"$input" || status=$?
     printf '$ %s\n' "$program ${args[*]}$redirect"
     cat "$tmp/out"
     printf -- '-- stderr\n'
     cat "$tmp/err"
     printf -- '-- status %d\n' "$status"
   done
-done <"$cases"
+}
+
+each_case "$cases" run_case
