@@ -6,6 +6,7 @@
 #include "tests/oracle/long_double_models.h"
 #include "secded/secded_model.h"
 #include "symbol/double_chip_model.h"
+#include "symbol/fault_blocks.h"
 #include "symbol/single_chip_model.h"
 #include "tests/support/x87.h"
 
@@ -53,21 +54,49 @@ void double_chip_real(benchmark::State& state) {
 BENCHMARK_TEMPLATE(double_chip_real, tenths);
 BENCHMARK_TEMPLATE(double_chip_real, late_zero);
 
-// Eight configurations side by side, per configuration.
+// A full group of configurations side by side, per configuration.
 template <const double (&rates)[12]>
 void single_chip_grouped(benchmark::State& state) {
-    eccfit::single_chip_inputs in[8];
+    constexpr std::size_t n = eccfit::fault_group_size;
+    eccfit::single_chip_inputs in[n];
     for (auto& x : in) x = eccfit::make_single_chip_inputs(line(rates));
-    eccfit::class_rates out[8];
+    eccfit::class_rates out[n];
     for (auto _ : state) {
         benchmark::DoNotOptimize(in);
-        eccfit::single_chip_class_rates(in, out, 8);
+        eccfit::single_chip_class_rates(in, out, n);
         benchmark::DoNotOptimize(out);
     }
-    state.SetItemsProcessed(state.iterations() * 8);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK_TEMPLATE(single_chip_grouped, tenths);
 BENCHMARK_TEMPLATE(single_chip_grouped, late_zero);
+
+// The fault-count blocks of a full group on each set of vector
+// instructions the processor has, per configuration.
+template <eccfit::lane_set set, const double (&rates)[12]>
+void blocks_grouped(benchmark::State& state) {
+    if (!eccfit::lane_set_available(set)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    constexpr std::size_t n = eccfit::fault_group_size;
+    eccfit::fault_block_inputs in[n];
+    for (auto& b : in) {
+        eccfit::single_chip_inputs x = eccfit::make_single_chip_inputs(line(rates));
+        b = {x.device_count, x.fit_rates, x.overlap_factors, eccfit::probability_unit() * x.total_fit, true};
+    }
+    eccfit::fault_accumulators out[n];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(in);
+        eccfit::fault_count_blocks(in, out, n, set);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::portable, tenths)->Name("blocks_grouped<portable,tenths>");
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::portable, late_zero)->Name("blocks_grouped<portable,late_zero>");
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx2, tenths)->Name("blocks_grouped<avx2,tenths>");
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx2, late_zero)->Name("blocks_grouped<avx2,late_zero>");
 
 #ifdef ECCFIT_HAVE_X87
 using eccfit::testing::x87_precision_53;

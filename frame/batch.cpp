@@ -48,7 +48,7 @@ struct batch_slot {
 
 // Consecutive lines go to a model together, so that it may compute them
 // side by side.
-constexpr std::size_t group_size = 8;
+constexpr std::size_t group_size = 16;
 
 struct run_context {
     const program_spec& program;

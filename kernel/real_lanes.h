@@ -23,14 +23,96 @@
 
 namespace eccfit::lanes {
 
-constexpr int width = 8;
+// Sixteen lanes: enough independent division chains to keep a vector
+// divider busy, as four vectors of four doubles. gcc and clang map a vector
+// of four onto one register where the target has 256-bit vectors and onto
+// two where it has 128-bit ones; wider vector types they handle worse.
+constexpr int width = 16;
+constexpr int quad_width = 4;
+constexpr int quads = width / quad_width;
 
-// gcc and clang vectors: plain lane-wise IEEE double operations, which the
-// compiler maps onto whatever vector registers the target has. Lane tests
-// are integer work on the bits, which every vector unit does lane-wise;
-// they give `flags`, non-zero in the lanes where the test holds.
-typedef double doubles __attribute__((vector_size(width * sizeof(double))));
-typedef unsigned long long flags __attribute__((vector_size(width * sizeof(double))));
+typedef double quad __attribute__((vector_size(quad_width * sizeof(double))));
+typedef unsigned long long quad_bits __attribute__((vector_size(quad_width * sizeof(double))));
+
+// Lane-wise values: plain IEEE double operations (`doubles`), and integer
+// work on the bits (`flags`), non-zero in the lanes where a test holds.
+template <class vector, class scalar>
+struct pack {
+    using element = scalar;
+    using part = vector;
+    vector q[quads];
+
+    scalar operator[](int v) const noexcept { return q[v / quad_width][v % quad_width]; }
+    void set(int v, scalar x) noexcept { q[v / quad_width][v % quad_width] = x; }
+};
+using doubles = pack<quad, double>;
+using flags = pack<quad_bits, unsigned long long>;
+
+template <class p, class op>
+inline p zip(const p& a, const p& b, op f) noexcept {
+    p r;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k) r.q[k] = f(a.q[k], b.q[k]);
+    return r;
+}
+
+template <class p>
+inline p splat(typename p::element x) noexcept {
+    p r;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k) r.q[k] = typename p::part{} + x;
+    return r;
+}
+
+// Every operator of either pack, lane by lane, with a scalar on either side
+// standing for that scalar in every lane.
+#define ECCFIT_LANE_OPERATOR(op)                                                                  \
+    template <class v, class s>                                                                   \
+    inline pack<v, s> operator op(const pack<v, s>& a, const pack<v, s>& b) noexcept {            \
+        return zip(a, b, [](const v& x, const v& y) { return x op y; });                          \
+    }                                                                                             \
+    template <class v, class s>                                                                   \
+    inline pack<v, s> operator op(const pack<v, s>& a, typename pack<v, s>::element b) noexcept { \
+        return a op splat<pack<v, s>>(b);                                                         \
+    }                                                                                             \
+    template <class v, class s>                                                                   \
+    inline pack<v, s> operator op(typename pack<v, s>::element a, const pack<v, s>& b) noexcept { \
+        return splat<pack<v, s>>(a) op b;                                                         \
+    }                                                                                             \
+    template <class v, class s>                                                                   \
+    inline pack<v, s>& operator op##=(pack<v, s>& a, const pack<v, s>& b) noexcept {              \
+        return a = a op b;                                                                        \
+    }
+ECCFIT_LANE_OPERATOR(+)
+ECCFIT_LANE_OPERATOR(-)
+ECCFIT_LANE_OPERATOR(*)
+ECCFIT_LANE_OPERATOR(/)
+ECCFIT_LANE_OPERATOR(&)
+ECCFIT_LANE_OPERATOR(|)
+ECCFIT_LANE_OPERATOR(^)
+#undef ECCFIT_LANE_OPERATOR
+
+inline flags operator~(const flags& a) noexcept { return a ^ ~0ULL; }
+inline flags operator>>(const flags& a, int n) noexcept {
+    flags r;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k) r.q[k] = a.q[k] >> n;
+    return r;
+}
+
+// A double's bits, and the double of some bits.
+inline flags bits(const doubles& x) noexcept {
+    flags r;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k) r.q[k] = (quad_bits)x.q[k];
+    return r;
+}
+inline doubles from_bits(const flags& x) noexcept {
+    doubles r;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k) r.q[k] = (quad)x.q[k];
+    return r;
+}
 
 // Whether x is a double of the window around 1, and that double.
 inline bool near_one(real x) noexcept { return detail::real_access::block(x) == 0; }
@@ -47,21 +129,28 @@ constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
 
 // All ones in the lanes where x is not zero.
 inline flags nonzero(const doubles& x) noexcept {
-    flags a = (flags)x & 0x7fffffffffffffffULL;
+    flags a = bits(x) & 0x7fffffffffffffffULL;
     return ((a - 1) >> 63) - 1;
 }
 
 // The lanes where x is neither zero nor in the window: its biased exponent
 // is outside [1023 - 256, 1023 + 256).
 inline flags outside(const doubles& x) noexcept {
-    flags a = (flags)x & 0x7fffffffffffffffULL;
+    flags a = bits(x) & 0x7fffffffffffffffULL;
     return (((a >> 52) - 767) >> 9) & (((a - 1) >> 63) - 1);
 }
 
 // The lanes where x is not zero but lies below the window.
 inline flags below(const doubles& x) noexcept {
-    flags a = (flags)x & 0x7fffffffffffffffULL;
+    flags a = bits(x) & 0x7fffffffffffffffULL;
     return (0 - (((a >> 52) - 767) >> 63)) & (((a - 1) >> 63) - 1);
+}
+
+// All ones in the lanes where |x| is at least 2^-700: its biased exponent
+// is at least 1023 - 700.
+inline flags at_least_2_to_minus_700(const doubles& x) noexcept {
+    flags a = bits(x) & 0x7fffffffffffffffULL;
+    return (((a >> 52) - 323) >> 63) - 1;
 }
 
 // Blocks as lane integers (two's complement): all ones where k is 0, and
@@ -71,7 +160,7 @@ inline flags below_normal(const flags& k) noexcept { return 0 - ((k + 31) >> 63)
 
 // x where m is set, y elsewhere.
 inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcept {
-    return (doubles)(((flags)x & m) | ((flags)y & ~m));
+    return from_bits((bits(x) & m) | (bits(y) & ~m));
 }
 
 inline int count(const flags& f) noexcept {
@@ -81,9 +170,10 @@ inline int count(const flags& f) noexcept {
 }
 
 inline bool any(const flags& f) noexcept {
-    unsigned long long r = 0;
-    for (int v = 0; v < width; ++v) r |= f[v];
-    return r != 0;
+    quad_bits r = f.q[0];
+#pragma GCC unroll 4
+    for (int k = 1; k < quads; ++k) r |= f.q[k];
+    return (r[0] | r[1] | r[2] | r[3]) != 0;
 }
 
 }  // namespace eccfit::lanes

@@ -29,13 +29,27 @@ real probability_unit() noexcept;
 
 fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept;
 
+// The running sum takes the whole term, then is divided as a whole.
+inline void add_then_divide(real& acc, real term, real divisor) noexcept {
+    acc = term + acc;
+    acc = acc / divisor;
+}
+
 // How many configurations one grouped pass runs side by side.
-constexpr std::size_t fault_group_size = 8;
+constexpr std::size_t fault_group_size = 16;
 
 // The same for `count` configurations at once, side by side: each result is
 // bit for bit the one its configuration gives alone. All of them count
 // transient-then-permanent pairs alike; device counts may differ.
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count) noexcept;
+
+// The vector instructions a grouped pass runs on. Each gives the same bits;
+// the pass above takes the fastest this processor has.
+enum class lane_set { portable, avx2 };
+bool lane_set_available(lane_set set) noexcept;
+lane_set fastest_lane_set() noexcept;
+void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
+                        lane_set set) noexcept;
 
 // A model's class rates for `count` configurations, their blocks run side by
 // side: `blocks` gives a configuration's block inputs, `classify` turns its

@@ -114,34 +114,47 @@ TEST(grouped, double_chip_configurations_keep_their_bits) {
     }
 }
 
-// Sums that sink far below the window after a zero rate: in every lane of
-// a group at once, in one lane among ordinary ones, and in a few.
+// Rates that sink the running sums far below the window: a zero late in
+// the transient slots, or one rate alone.
+const double ordinary[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+const double late_zero[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+const double lone[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Groups of sinking sums: in every lane at once, in one lane among
+// ordinary ones, and in a few.
+std::vector<std::vector<const double*>> sinking_mixes() {
+    const std::size_t lanes = eccfit::fault_group_size;
+    std::vector<std::vector<const double*>> mixes(4);
+    for (std::size_t v = 0; v < lanes; ++v) {
+        mixes[0].push_back(late_zero);
+        mixes[1].push_back(v == 3 ? late_zero : ordinary);
+        mixes[2].push_back(v % 3 == 0 ? lone : v % 3 == 1 ? ordinary : late_zero);
+        mixes[3].push_back(lone);
+    }
+    return mixes;
+}
+
+eccfit::symbol_command_line line_of(const double* rates, double width) {
+    eccfit::symbol_command_line line;
+    line.scale_factor = real(1);
+    line.device_count = real(width);
+    for (int s = 0; s < eccfit::slot_count; ++s) line.fit_rates[s] = real(rates[s]);
+    return line;
+}
+
 TEST(grouped, sinking_sums_keep_their_bits) {
-    const double ordinary[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
-    const double late_zero[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
-    const double lone[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const double* mixes[][8] = {
-        {late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero, late_zero},
-        {ordinary, ordinary, ordinary, late_zero, ordinary, ordinary, ordinary, ordinary},
-        {lone, ordinary, late_zero, lone, ordinary, late_zero, ordinary, lone},
-        {lone, lone, lone, lone, lone, lone, lone, lone},
-    };
-    for (const auto& mix : mixes)
+    for (const auto& mix : sinking_mixes())
         for (double width : {36.0, 18.0}) {
             std::vector<eccfit::single_chip_inputs> one;
             std::vector<eccfit::double_chip_inputs> two;
             for (const double* rates : mix) {
-                eccfit::symbol_command_line line;
-                line.scale_factor = real(1);
-                line.device_count = real(width);
-                for (int s = 0; s < eccfit::slot_count; ++s) line.fit_rates[s] = real(rates[s]);
-                one.push_back(eccfit::make_single_chip_inputs(line));
-                two.push_back(eccfit::make_double_chip_inputs(line));
+                one.push_back(eccfit::make_single_chip_inputs(line_of(rates, width)));
+                two.push_back(eccfit::make_double_chip_inputs(line_of(rates, width)));
             }
-            std::vector<eccfit::class_rates> a(8), b(8);
-            eccfit::single_chip_class_rates(one.data(), a.data(), 8);
-            eccfit::double_chip_class_rates(two.data(), b.data(), 8);
-            for (int k = 0; k < 8; ++k) {
+            std::vector<eccfit::class_rates> a(mix.size()), b(mix.size());
+            eccfit::single_chip_class_rates(one.data(), a.data(), mix.size());
+            eccfit::double_chip_class_rates(two.data(), b.data(), mix.size());
+            for (std::size_t k = 0; k < mix.size(); ++k) {
                 eccfit::class_rates x = eccfit::single_chip_class_rates(one[k]);
                 eccfit::class_rates y = eccfit::double_chip_class_rates(two[k]);
                 for (int c = 0; c < eccfit::class_count; ++c) {
@@ -152,30 +165,83 @@ TEST(grouped, sinking_sums_keep_their_bits) {
         }
 }
 
-// The blocks alone, for device counts the command line never gives, and a
-// total probability that is not the rates' own.
-TEST(grouped, fault_blocks_keep_their_bits_for_any_device_count) {
+// The blocks of a set of configurations, grouped on the given vector
+// instructions in runs of the given sizes, against each alone.
+void check_blocks(const std::vector<eccfit::fault_block_inputs>& in, eccfit::lane_set set,
+                  const std::vector<std::size_t>& runs) {
+    std::vector<eccfit::fault_accumulators> out(in.size());
+    for (std::size_t first = 0, r = 0; first < in.size(); ++r) {
+        std::size_t n = std::min(runs[r % runs.size()], in.size() - first);
+        eccfit::fault_count_blocks(in.data() + first, out.data() + first, n, set);
+        first += n;
+    }
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        eccfit::fault_accumulators alone = eccfit::fault_count_blocks(in[k]);
+        const real got[] = {out[k].two_fault_tr, out[k].two_fault_pr, out[k].multi_fault_tr, out[k].multi_fault_pr};
+        const real want[] = {alone.two_fault_tr, alone.two_fault_pr, alone.multi_fault_tr, alone.multi_fault_pr};
+        for (int a = 0; a < 4; ++a)
+            ASSERT_TRUE(same_bits(got[a], want[a])) << "lane set " << static_cast<int>(set) << " configuration " << k
+                                                    << " accumulator " << a << " grouped " << shown(got[a])
+                                                    << " alone " << shown(want[a]);
+    }
+}
+
+std::vector<eccfit::lane_set> lane_sets() {
+    std::vector<eccfit::lane_set> sets;
+    for (eccfit::lane_set set : {eccfit::lane_set::portable, eccfit::lane_set::avx2})
+        if (eccfit::lane_set_available(set)) sets.push_back(set);
+    return sets;
+}
+
+// Every set of vector instructions the processor has gives the same bits:
+// the lines of the tests above, and the blocks alone for device counts the
+// command line never gives, with a total probability that is not the
+// rates' own.
+TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
+    const std::size_t lanes = eccfit::fault_group_size;
+    std::vector<eccfit::fault_block_inputs> lines;
+    auto add = [&](const eccfit::symbol_command_line& line, bool pairs) {
+        eccfit::single_chip_inputs x = eccfit::make_single_chip_inputs(line);
+        lines.push_back({x.device_count, x.fit_rates, x.overlap_factors, eccfit::probability_unit() * x.total_fit,
+                         pairs});
+    };
+    for (const auto& mix : sinking_mixes())
+        for (const double* rates : mix) add(line_of(rates, 36), true);
+    for (const auto& line : random_lines(3 * lanes, 13)) add(line, true);
+    for (const auto& line : random_lines(3 * lanes, 14)) add(line, false);
+
     std::mt19937_64 rng(11);
     const double counts[] = {36, 18, 4, 5, 100, 2.5, 1e6};
-    std::vector<eccfit::fault_block_inputs> in;
+    std::vector<eccfit::fault_block_inputs> any;
     for (const auto& line : random_lines(90, 11)) {
         eccfit::fault_block_inputs b{real(counts[rng() % 7]), line.fit_rates, {}, real(random_rate(rng) * 1e-6),
                                      true};
         for (int s = 0; s < eccfit::slot_count; ++s) b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
-        in.push_back(b);
+        any.push_back(b);
     }
-    for (bool pairs : {true, false}) {
-        for (auto& b : in) b.counts_transient_permanent_pairs = pairs;
-        std::vector<eccfit::fault_accumulators> out(in.size());
-        eccfit::fault_count_blocks(in.data(), out.data(), in.size());
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            eccfit::fault_accumulators alone = eccfit::fault_count_blocks(in[k]);
-            const real got[] = {out[k].two_fault_tr, out[k].two_fault_pr, out[k].multi_fault_tr, out[k].multi_fault_pr};
-            const real want[] = {alone.two_fault_tr, alone.two_fault_pr, alone.multi_fault_tr, alone.multi_fault_pr};
-            for (int a = 0; a < 4; ++a)
-                ASSERT_TRUE(same_bits(got[a], want[a])) << "configuration " << k << " accumulator " << a << " grouped "
-                                                        << shown(got[a]) << " alone " << shown(want[a]);
+    // Divisors far above the fault counts' own (ten trillion devices) and
+    // rates that keep the sums in the window, with the last slot at zero: a
+    // row of zero terms divides a sum out of the double's range altogether.
+    // A group of their own, lest other lanes send the rows the slow way.
+    std::vector<eccfit::fault_block_inputs> huge;
+    for (int k = 0; k < 4; ++k) {
+        eccfit::fault_block_inputs b{real(1e13), {}, {}, real(0), true};
+        for (int s = 0; s < eccfit::slot_count; ++s) {
+            b.fit_rates[s] = real(s == eccfit::slot_count - 1 ? 0 : 1e-13 * (k + 1));
+            b.overlap_factors[s] = real(1);
         }
+        huge.push_back(b);
+    }
+    ASSERT_FALSE(lane_sets().empty());
+    for (eccfit::lane_set set : lane_sets()) {
+        // Sixteen lines of a mix share one group.
+        check_blocks(lines, set, {lanes});
+        check_blocks(lines, set, {lanes - 1, 3, 2 * lanes + 1, 1, 5});
+        for (bool pairs : {true, false}) {
+            for (auto& b : any) b.counts_transient_permanent_pairs = pairs;
+            check_blocks(any, set, {lanes, 7, 3});
+        }
+        check_blocks(huge, set, {lanes});
     }
 }
 
