@@ -20,7 +20,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # GoogleTest for the target comes from Debian's sources in /usr/src/googletest.
-cmake -S . -B "$root/aarch64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+# The toolchain path is absolute: a second configure of the same tree keeps
+# it as given, and the install test configures a project elsewhere with it.
+cmake -S . -B "$root/aarch64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
 cmake --build "$root/aarch64" -j "$jobs"
 ctest --test-dir "$root/aarch64" --output-on-failure -j "$jobs"
 
