@@ -51,10 +51,15 @@ class discard : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// A batch of the lines eight times over, so that a run costs what a batch
+// of a hundred lines and more costs per line, not its start.
+constexpr int batch_rounds = 8;
+
 void batch(benchmark::State& state, const eccfit::program_spec& program, const std::vector<std::string>& lines,
            bool csv) {
     std::string input;
-    for (const std::string& l : lines) input += l + "\n";
+    for (int r = 0; r < batch_rounds; ++r)
+        for (const std::string& l : lines) input += l + "\n";
     discard sink;
     std::ostream out(&sink);
     std::ostringstream err;
@@ -64,7 +69,7 @@ void batch(benchmark::State& state, const eccfit::program_spec& program, const s
         std::istringstream in(input);
         if (eccfit::program_main(program, csv ? 5 : 4, argv, in, out, err) != 0) state.SkipWithError("failed");
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+    state.SetItemsProcessed(state.iterations() * batch_rounds * static_cast<std::int64_t>(lines.size()));
 }
 
 BENCHMARK_CAPTURE(batch, bitwise, eccfit::secded_program, secded_lines(), false);

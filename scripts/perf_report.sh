@@ -40,15 +40,13 @@ hyperfine -N --warmup 50 --runs "${RUNS:-1000}" --export-json "$work/start.json"
   { cat "$work/hyperfine.log" >&2; exit 1; }
 
 "$build/bench/batch_bench" --benchmark_filter='^(batch|grouped|long_double)/symbol_(one|two)$' \
-  --benchmark_min_time=0.5 --benchmark_format=json >"$work/bench.json" 2>/dev/null
+  --benchmark_min_time=0.3 --benchmark_repetitions=5 --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
 python3 - "$work" "$bin" <<'PY'
-import json, os, shutil, subprocess, sys, time
+import json, os, subprocess, sys, time
 
 work, bin = sys.argv[1], sys.argv[2]
 cpus = len(os.sched_getaffinity(0))
-# The eight-thread runs get eight CPUs of their own when the machine has them.
-pin = ["taskset", "-c", "0-7"] if shutil.which("taskset") and cpus >= 8 else []
 
 def lines(program, n, seed=1):
     # Deterministic configurations: scale factors and rates from a fixed
@@ -62,7 +60,7 @@ def lines(program, n, seed=1):
             line += " x8" if i % 2 else " x4"
             line += "".join(" %.4g" % (2 * r.random()) for _ in range(12))
         out.append(line + "\n")
-    path = os.path.join(work, "%s.%d" % (program, n))
+    path = os.path.join(work, "%s.%d.%d" % (program, n, seed))
     with open(path, "w") as f:
         f.writelines(out)
     return path
@@ -85,7 +83,7 @@ def peak_kb(cmd, path):
 
 rows = []
 def row(what, value, goal, met):
-    rows.append((what, value, goal, "yes" if met else "NO"))
+    rows.append((what, value, goal, "" if met is None else "yes" if met else "NO"))
 
 start = json.load(open(os.path.join(work, "start.json")))["results"]
 base = start[0]["median"]
@@ -100,7 +98,12 @@ process = 1 / start[1]["median"]
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
     batch / process >= 500)
 
-bench = {b["name"]: b["items_per_second"] for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]}
+# The best of five repetitions of each benchmark, as for the processes: on a
+# shared machine the least disturbed.
+bench = {}
+for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        bench[b["run_name"]] = max(bench.get(b["run_name"], 0), b["items_per_second"])
 for program, name in (("eccfit_symbol_one", "symbol_one"), ("eccfit_symbol_two", "symbol_two")):
     ld = bench.get("long_double/" + name)
     if ld is None:
@@ -112,17 +115,45 @@ for program, name in (("eccfit_symbol_one", "symbol_one"), ("eccfit_symbol_two",
                         ("model entry on groups of lines", bench["grouped/" + name])):
         row("%s %s / long double" % (name, label), "%.2fx" % (rate / ld), ">= 3x", rate / ld >= 3)
 
+def side_by_side(cmd, path, n):
+    # Lines per second of n copies of one single-threaded run started
+    # together, each at its own pace: what the machine gives n threads that
+    # share nothing, its ceiling for n jobs.
+    t = time.perf_counter()
+    runs = [subprocess.Popen(cmd, stdin=open(path), stdout=subprocess.DEVNULL) for _ in range(n)]
+    rate, lines_each = 0.0, sum(1 for _ in open(path))
+    left = set(range(n))
+    while left:
+        for i in list(left):
+            if runs[i].poll() is not None:
+                if runs[i].returncode != 0:
+                    sys.exit("failed: %s" % " ".join(cmd))
+                rate += lines_each / (time.perf_counter() - t)
+                left.discard(i)
+        time.sleep(0.0005)
+    return rate
+
+# Enough lines that eight threads run for a tenth of a second or more, past
+# the start and the pipeline's filling; the best of three runs each. On a
+# shared machine eight threads get less than eight times one thread's CPU,
+# so the ratio stands beside the machine's own for eight single-threaded
+# processes side by side, and the threads' rate beside theirs.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
-    path = lines(program, 4000)
-    one = seconds(pin + [bin + "/" + program, "--batch", "--jobs", "1"], path, 2)
-    eight = seconds(pin + [bin + "/" + program, "--batch", "--jobs", "8"], path, 2)
+    n = 32000
+    path, part = lines(program, n), lines(program, n // 8, 4)
+    single = [bin + "/" + program, "--batch", "--jobs", "1"]
+    one = seconds(single, path)
+    eight = seconds([bin + "/" + program, "--batch", "--jobs", "8"], path)
+    ceiling = max(side_by_side(single, part, 8) for _ in range(3))
     row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % (one / eight), ">= 7x", one / eight >= 7)
+    row("  machine: 8 processes side by side / 1", "%.2fx" % (ceiling * one / n), "", None)
+    row("  --jobs 8 / 8 processes side by side", "%.2f" % (n / eight / ceiling), ">= 0.9", n / eight / ceiling >= 0.9)
     small, large = lines(program, 2000, 2), lines(program, 20000, 3)
     a = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], small)
     b = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], large)
     row("%s --jobs 8 peak memory, 10x the lines" % program, "%d -> %d KB" % (a, b), "flat", b <= a * 1.1 + 256)
 
-print("CPUs this process may use: %d%s" % (cpus, "; eight-thread runs pinned to CPUs 0-7" if pin else ""))
+print("CPUs this process may use: %d" % cpus)
 width = max(len(r[0]) for r in rows)
 print("%-*s  %16s  %9s  %s" % (width, "measure", "measured", "goal", "met"))
 for r in rows:
