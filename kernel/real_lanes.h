@@ -158,7 +158,8 @@ inline flags at_least_2_to_minus_700(const doubles& x) noexcept {
 inline flags is_zero(const flags& k) noexcept { return ((k | (0 - k)) >> 63) - 1; }
 inline flags below_normal(const flags& k) noexcept { return 0 - ((k + 31) >> 63); }
 
-// x where m is set, y elsewhere.
+// x where m is set, y elsewhere: m all ones or zero in each lane. `outside`
+// gives other non-zero values, fit only for marking lanes bad.
 inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcept {
     return from_bits((bits(x) & m) | (bits(y) & ~m));
 }

@@ -9,22 +9,27 @@ namespace eccfit {
 
 real probability_unit() noexcept { return power_of_ten(probability_unit_exponent); }
 
-fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
+fault_factors make_fault_factors(const fault_block_inputs& in) noexcept {
     const real n = in.device_count;
     const real unit = probability_unit();
     const real one(1), zero(0);
-
-    // The fault factor of each position and slot, computed once: position t
-    // counts over n - t devices.
-    real g[4][slot_count];
+    fault_factors f;
     for (int s = 0; s < slot_count; ++s) {
         real p = in.fit_rates[s] * unit;
-        for (int t = 0; t < 4; ++t) g[t][s] = binomial_term(n - real(t), one, p);
+        for (int t = 0; t < 4; ++t) f.g[t][s] = binomial_term(n - real(t), one, p);
     }
-    const real q2 = binomial_term(n - real(2), zero, in.total_probability);
-    const real q3 = binomial_term(n - real(3), zero, in.total_probability);
-    const real q4 = binomial_term(n - real(4), zero, in.total_probability);
-    const real c2 = comb(n, real(2)), c3 = comb(n, real(3)), c4 = comb(n, real(4));
+    for (int k = 2; k <= 4; ++k) {
+        f.q[k - 2] = binomial_term(n - real(k), zero, in.total_probability);
+        f.c[k - 2] = comb(n, real(k));
+    }
+    return f;
+}
+
+fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
+    const fault_factors f = make_fault_factors(in);
+    const auto& g = f.g;
+    const real q2 = f.q[0], q3 = f.q[1], q4 = f.q[2];
+    const real c2 = f.c[0], c3 = f.c[1], c4 = f.c[2];
 
     fault_accumulators a{};
     for (int i = 0; i < slot_count; ++i) {

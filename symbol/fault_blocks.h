@@ -27,6 +27,16 @@ struct fault_accumulators {
 // The double nearest 10^-6, which turns a FIT rate into a slot probability.
 real probability_unit() noexcept;
 
+// What the blocks compute first, once: the fault factor of each position t
+// and slot (position t counts over n - t devices), then Q(k) = the chance
+// that the other n - k devices stay whole and comb(n, k), k = 2, 3, 4.
+struct fault_factors {
+    real g[4][slot_count];
+    real q[3];
+    real c[3];
+};
+fault_factors make_fault_factors(const fault_block_inputs& in) noexcept;
+
 fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept;
 
 // The running sum takes the whole term, then is divided as a whole.

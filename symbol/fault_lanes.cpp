@@ -3,12 +3,12 @@
 
 #include "fault_blocks.h"
 
-#include "kernel/binomial.h"
 #include "kernel/real_lanes.h"
 
 #include <algorithm>
 
-// x86 processors with AVX2 run the lanes four to a register instead of two.
+// x86 processors with AVX2 run the lanes four to a register instead of two:
+// a copy of the row for them, unless the whole build already targets them.
 #if defined(__x86_64__) && !defined(__AVX2__) && (defined(__GNUC__) || defined(__clang__))
 #define ECCFIT_AVX2_LANES 1
 #else
@@ -67,20 +67,11 @@ struct group {
 };
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
-    const real n = in.device_count;
-    const real unit = probability_unit();
-    const real one(1), zero(0);
-    for (int s = 0; s < slot_count; ++s) {
-        real p = in.fit_rates[s] * unit;
-        for (int t = 0; t < 4; ++t) gr.g[v][t][s] = binomial_term(n - real(t), one, p);
-    }
-    const real q2 = binomial_term(n - real(2), zero, in.total_probability);
-    const real q3 = binomial_term(n - real(3), zero, in.total_probability);
-    const real q4 = binomial_term(n - real(4), zero, in.total_probability);
-    const real q[3] = {q2, q3, q4};
-    gr.c[v][0] = comb(n, real(2));
-    gr.c[v][1] = comb(n, real(3));
-    gr.c[v][2] = comb(n, real(4));
+    const fault_factors f = make_fault_factors(in);
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; s < slot_count; ++s) gr.g[v][t][s] = f.g[t][s];
+    for (int b = 0; b < 3; ++b) gr.c[v][b] = f.c[b];
+    const real* q = f.q;
     // The lanes' fast path asks of a factor that it lie in the window and
     // not be negative, and of a divisor that it lie in [1, 2^16]: comb(n, 4)
     // is 58905 for 36 devices.
@@ -201,8 +192,10 @@ real row_factor(const group& gr, int v, int depth, int i, int j, int l) noexcept
 // One row of block t + 1 in every lane: for s in [0, end), the term
 // (g_t(s) * b) * w goes into tr while s < split and into pr after, each sum
 // then divided by c; b is the product of the fault factors of the indices
-// i, j, l before the last. A lane that leaves the window anywhere in the
-// row is redone from the row's start with the reals.
+// i, j, l before the last. A lane whose sums end the row outside the
+// window, or that leaves it on the way where that can happen, is redone
+// from the row's start: in all lanes on the sinking path when several
+// lanes need it, else lane by lane with the reals.
 inline void row(const group& gr, int t, int i, int j, int l, const doubles& b, const flags& b_far, int split, int end,
                 chain& tr, chain& pr) noexcept {
     const int block = t - 1;
@@ -221,8 +214,9 @@ inline void row(const group& gr, int t, int i, int j, int l, const doubles& b, c
     chain tr_start = tr, pr_start = pr;
     tr_start.d = tr_d;
     pr_start.d = pr_d;
-    // A few lanes are cheaper to redo one by one than all of them again.
-    if (lanes::count(bad) >= sinking_group) {
+    // A few lanes are cheaper to redo one by one than all of them again;
+    // far lanes go that way whatever the sinking path does.
+    if (lanes::count(bad & ~far) >= sinking_group) {
         tr = tr_start;
         pr = pr_start;
         bad = far;
@@ -300,6 +294,8 @@ bool lane_set_available(lane_set set) noexcept {
     if (set == lane_set::portable) return true;
 #if ECCFIT_AVX2_LANES
     return __builtin_cpu_supports("avx2");
+#elif defined(__AVX2__)
+    return true;  // the portable row is already the AVX2 one
 #else
     return false;
 #endif
