@@ -92,7 +92,7 @@ for r in start[1:]:
     row("start-up %s / hello_line" % os.path.basename(r["command"].split()[0]), "%.2fx" % ratio, "<= 0.60x",
         ratio <= 0.6)
 
-n = 20000
+n = 100000  # a tenth of a second, past the start
 batch = n / seconds([bin + "/eccfit_bitwise", "--batch", "--jobs", "1"], lines("eccfit_bitwise", n))
 process = 1 / start[1]["median"]
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
