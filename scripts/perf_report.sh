@@ -40,7 +40,8 @@ hyperfine -N --warmup 50 --runs "${RUNS:-1000}" --export-json "$work/start.json"
   { cat "$work/hyperfine.log" >&2; exit 1; }
 
 "$build/bench/batch_bench" --benchmark_filter='^(batch|grouped|long_double)/symbol_(one|two)$' \
-  --benchmark_min_time=0.3 --benchmark_repetitions=5 --benchmark_format=json >"$work/bench.json" 2>/dev/null
+  --benchmark_min_time=0.2 --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
+  --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
 python3 - "$work" "$bin" <<'PY'
 import json, os, subprocess, sys, time
@@ -98,8 +99,10 @@ process = 1 / start[1]["median"]
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
     batch / process >= 500)
 
-# The best of five repetitions of each benchmark, as for the processes: on a
-# shared machine the least disturbed.
+# The best of eight repetitions of each benchmark, as for the processes: on
+# a shared machine the least disturbed. The repetitions of all benchmarks
+# run interleaved in random order, so that a busy spell of the machine does
+# not fall on every repetition of one of them.
 bench = {}
 for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]:
     if b.get("run_type") == "iteration":
