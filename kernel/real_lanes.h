@@ -24,43 +24,49 @@
 namespace eccfit::lanes {
 
 // Sixteen lanes: enough independent division chains to keep a vector
-// divider busy, as four vectors of four doubles. gcc and clang map a vector
-// of four onto one register where the target has 256-bit vectors and onto
-// two where it has 128-bit ones; wider vector types they handle worse.
+// divider busy, as parts that each fill a vector register. On x86-64 a part
+// is four doubles, one register where the processor has AVX2 and two where
+// it has only SSE2, which gcc and clang handle well; elsewhere (ARM64's
+// NEON and the like) it is two, the registers' own width: gcc keeps wider
+// vectors there in memory between operations.
 constexpr int width = 16;
-constexpr int quad_width = 4;
-constexpr int quads = width / quad_width;
+#if defined(__x86_64__)
+constexpr int part_width = 4;
+#else
+constexpr int part_width = 2;
+#endif
+constexpr int parts = width / part_width;
 
-typedef double quad __attribute__((vector_size(quad_width * sizeof(double))));
-typedef unsigned long long quad_bits __attribute__((vector_size(quad_width * sizeof(double))));
+typedef double part __attribute__((vector_size(part_width * sizeof(double))));
+typedef unsigned long long part_bits __attribute__((vector_size(part_width * sizeof(double))));
 
 // Lane-wise values: plain IEEE double operations (`doubles`), and integer
 // work on the bits (`flags`), non-zero in the lanes where a test holds.
 template <class vector, class scalar>
 struct pack {
     using element = scalar;
-    using part = vector;
-    vector q[quads];
+    using vector_type = vector;
+    vector q[parts];
 
-    scalar operator[](int v) const noexcept { return q[v / quad_width][v % quad_width]; }
-    void set(int v, scalar x) noexcept { q[v / quad_width][v % quad_width] = x; }
+    scalar operator[](int v) const noexcept { return q[v / part_width][v % part_width]; }
+    void set(int v, scalar x) noexcept { q[v / part_width][v % part_width] = x; }
 };
-using doubles = pack<quad, double>;
-using flags = pack<quad_bits, unsigned long long>;
+using doubles = pack<part, double>;
+using flags = pack<part_bits, unsigned long long>;
 
 template <class p, class op>
 inline p zip(const p& a, const p& b, op f) noexcept {
     p r;
-#pragma GCC unroll 4
-    for (int k = 0; k < quads; ++k) r.q[k] = f(a.q[k], b.q[k]);
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = f(a.q[k], b.q[k]);
     return r;
 }
 
 template <class p>
 inline p splat(typename p::element x) noexcept {
     p r;
-#pragma GCC unroll 4
-    for (int k = 0; k < quads; ++k) r.q[k] = typename p::part{} + x;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = typename p::vector_type{} + x;
     return r;
 }
 
@@ -95,22 +101,22 @@ ECCFIT_LANE_OPERATOR(^)
 inline flags operator~(const flags& a) noexcept { return a ^ ~0ULL; }
 inline flags operator>>(const flags& a, int n) noexcept {
     flags r;
-#pragma GCC unroll 4
-    for (int k = 0; k < quads; ++k) r.q[k] = a.q[k] >> n;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = a.q[k] >> n;
     return r;
 }
 
 // A double's bits, and the double of some bits.
 inline flags bits(const doubles& x) noexcept {
     flags r;
-#pragma GCC unroll 4
-    for (int k = 0; k < quads; ++k) r.q[k] = (quad_bits)x.q[k];
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)x.q[k];
     return r;
 }
 inline doubles from_bits(const flags& x) noexcept {
     doubles r;
-#pragma GCC unroll 4
-    for (int k = 0; k < quads; ++k) r.q[k] = (quad)x.q[k];
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part)x.q[k];
     return r;
 }
 
@@ -171,10 +177,12 @@ inline int count(const flags& f) noexcept {
 }
 
 inline bool any(const flags& f) noexcept {
-    quad_bits r = f.q[0];
-#pragma GCC unroll 4
-    for (int k = 1; k < quads; ++k) r |= f.q[k];
-    return (r[0] | r[1] | r[2] | r[3]) != 0;
+    part_bits r = f.q[0];
+#pragma GCC unroll 8
+    for (int k = 1; k < parts; ++k) r |= f.q[k];
+    unsigned long long m = 0;
+    for (int v = 0; v < part_width; ++v) m |= r[v];
+    return m != 0;
 }
 
 }  // namespace eccfit::lanes
