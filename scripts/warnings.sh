@@ -2,7 +2,7 @@
 # Builds everything (programs, tests, fuzz replays, benchmarks) under gcc and
 # clang with ECCFIT_WERROR, after checking that the option reaches every
 # source of the project: each one must compile with -Wall -Wextra -Wpedantic
-# -Werror.
+# -Werror. The clang build then runs the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -39,4 +39,10 @@ for cc in gcc clang; do
   fi
   cmake --build "$build" -j "$jobs"
   echo "warnings: $cc clean"
+  # clang lowers the grouped pass's vector code its own way; its programs
+  # must print the checked-in bits as gcc's do.
+  if [ "$cc" = clang ]; then
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure
+    echo "tests: $cc passed"
+  fi
 done
