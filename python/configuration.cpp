@@ -4,6 +4,7 @@
 #include "frame/normaliser.h"
 #include "symbol/command_line.h"
 #include "symbol/double_chip_model.h"
+#include "symbol/fault_blocks.h"
 #include "symbol/single_chip_model.h"
 
 namespace eccfit::python {
@@ -58,14 +59,38 @@ const char* banner(code c) noexcept {
 
 outcome run(code c, const std::vector<field>& fields, const class_rates& secded) {
     outcome out;
-    symbol_command_line line;
-    if (!read_configuration(c, fields, line, out.error, out.warnings)) return out;
-    class_rates rates = secded;
-    if (c == code::single_chip) rates = single_chip_class_rates(make_single_chip_inputs(line));
-    if (c == code::double_chip) rates = double_chip_class_rates(make_double_chip_inputs(line));
-    out.printed = result_normaliser(rates, line.scale_factor);
-    out.ok = true;
+    run(c, &fields, &out, 1, secded);
     return out;
+}
+
+std::size_t group_size() noexcept { return fault_group_size; }
+
+void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded) {
+    symbol_command_line lines[fault_group_size];
+    outcome* owner[fault_group_size];
+    for (std::size_t first = 0; first < count; first += fault_group_size) {
+        std::size_t n = 0;
+        for (std::size_t k = first; k < count && k < first + fault_group_size; ++k) {
+            out[k] = outcome();
+            if (read_configuration(c, fields[k], lines[n], out[k].error, out[k].warnings)) owner[n++] = &out[k];
+        }
+        class_rates rates[fault_group_size];
+        if (c == code::secded) {
+            for (std::size_t v = 0; v < n; ++v) rates[v] = secded;
+        } else if (c == code::single_chip) {
+            single_chip_inputs in[fault_group_size];
+            for (std::size_t v = 0; v < n; ++v) in[v] = make_single_chip_inputs(lines[v]);
+            single_chip_class_rates(in, rates, n);
+        } else {
+            double_chip_inputs in[fault_group_size];
+            for (std::size_t v = 0; v < n; ++v) in[v] = make_double_chip_inputs(lines[v]);
+            double_chip_class_rates(in, rates, n);
+        }
+        for (std::size_t v = 0; v < n; ++v) {
+            owner[v]->printed = result_normaliser(rates[v], lines[v].scale_factor);
+            owner[v]->ok = true;
+        }
+    }
 }
 
 }  // namespace eccfit::python

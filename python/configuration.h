@@ -33,4 +33,12 @@ struct outcome {
 // class rates, which take nothing from the fields. Safe on any thread.
 outcome run(code c, const std::vector<field>& fields, const class_rates& secded);
 
+// The same for `count` consecutive configurations, those that can run
+// handed to the model together, as a batch hands it its lines; each
+// outcome is the one `run` gives.
+void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded);
+
+// How many configurations a sweep hands the model at once.
+std::size_t group_size() noexcept;
+
 }  // namespace eccfit::python

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "configuration.h"
+#include "frame/threads.h"
 #include "kernel/decimal.h"
 #include "kernel/format.h"
 #include "kernel/log10.h"
@@ -277,15 +278,22 @@ py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool 
         py::gil_scoped_release unlocked;
         class_rates fixed{};
         if (c == code::secded) fixed = secded_class_rates();
-        unsigned threads = jobs > 0 ? static_cast<unsigned>(jobs) : std::max(1u, std::thread::hardware_concurrency());
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+        // Rows go to the model a group at a time, side by side, on as many
+        // threads as the CPUs the process may use, as the programs' --jobs.
+        const std::size_t group = group_size(), groups = (n + group - 1) / group;
+        unsigned threads = static_cast<unsigned>(jobs > 0 ? jobs : usable_cpus());
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(groups, 1)));
         std::atomic<std::size_t> next{0};
         auto work = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+            for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
+                std::size_t first = g * group, count = std::min(group, n - first);
                 try {
-                    out[i] = run(c, input[i], fixed);
+                    run(c, &input[first], &out[first], count, fixed);
                 } catch (const std::bad_alloc&) {  // nothing may escape a thread
-                    out[i].error = "out of memory";
+                    for (std::size_t i = first; i < first + count; ++i) {
+                        out[i].ok = false;
+                        out[i].error = "out of memory";
+                    }
                 }
             }
         };

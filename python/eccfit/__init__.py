@@ -154,8 +154,9 @@ def sweep(code, table, jobs=None, exact=False):
     exact=True also exact_CE_tr ... exact_SDC_pr, the eccfit.Real values.
     The values are those the command line prints, bit for bit.
 
-    The rows are computed on `jobs` threads (default: one per hardware
-    thread) that do not hold the interpreter lock. A row that cannot run
+    The rows are computed sixteen at a time side by side, as the programs'
+    batches are, on `jobs` threads (default: one per CPU the process may
+    use) that do not hold the interpreter lock. A row that cannot run
     raises ValueError "row N: ..." (N counted from 0) with the command
     line's message; numbers not read in full warn "row N: '1,5' read as 1".
     """

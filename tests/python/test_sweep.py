@@ -23,11 +23,14 @@ def frame(rng, count, code="double_chip"):
     return pd.DataFrame([dict(zip(names, c)) for c in configs])
 
 
-def test_columns_and_values(rng):
-    table = frame(rng, 50)
+# Fifty rows: three full groups side by side and a part, each row as one
+# call computes it.
+@pytest.mark.parametrize("code", ["single_chip", "double_chip"])
+def test_columns_and_values(rng, code):
+    table = frame(rng, 50, code)
     table.insert(0, "study", [f"s{i}" for i in range(len(table))])
     table.index = table.index * 10
-    out = eccfit.sweep("double_chip", table, exact=True)
+    out = eccfit.sweep(code, table, exact=True)
     rates = list(eccfit.class_names)
     assert list(out.columns) == (list(table.columns) + rates + ["log10_" + n for n in rates] +
                                  ["exact_" + n for n in rates])
@@ -35,13 +38,14 @@ def test_columns_and_values(rng):
     for n in rates:
         assert out[n].dtype == np.float64 and out["log10_" + n].dtype == np.float64
     for (_, row), (_, config) in zip(out.iterrows(), table.iterrows()):
-        one = eccfit.double_chip(config["scale"], config["width"], [config[n] for n in eccfit.rate_names])
+        one = getattr(eccfit, code)(config["scale"], config["width"], [config[n] for n in eccfit.rate_names])
         for n in rates:
             exact = row["exact_" + n]
             assert isinstance(exact, eccfit.Real) and format(exact, ".40g") == format(one[n], ".40g")
             assert np.array_equal(row[n], float(one[n]), equal_nan=True)
             assert np.array_equal(row["log10_" + n], one[n].log10(), equal_nan=True)
-    assert (out["SDC_tr"] == 0).any() and (out["log10_SDC_tr"] < -300).any()
+    if code == "double_chip":
+        assert (out["SDC_tr"] == 0).any() and (out["log10_SDC_tr"] < -300).any()
 
 
 def test_without_exact_columns_and_secded(rng):
