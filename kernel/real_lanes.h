@@ -133,31 +133,22 @@ inline real from_parts(double scaled, int block) noexcept { return detail::real_
 // window needs nothing but the hardware's rounding.
 constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
 
+// The bits of |x|.
+inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
+
 // All ones in the lanes where x is not zero.
-inline flags nonzero(const doubles& x) noexcept {
-    flags a = bits(x) & 0x7fffffffffffffffULL;
-    return ((a - 1) >> 63) - 1;
-}
+inline flags nonzero(const doubles& x) noexcept { return ((magnitude(x) - 1) >> 63) - 1; }
 
 // The lanes where x is neither zero nor in the window: its biased exponent
 // is outside [1023 - 256, 1023 + 256).
-inline flags outside(const doubles& x) noexcept {
-    flags a = bits(x) & 0x7fffffffffffffffULL;
-    return (((a >> 52) - 767) >> 9) & (((a - 1) >> 63) - 1);
-}
+inline flags outside(const doubles& x) noexcept { return (((magnitude(x) >> 52) - 767) >> 9) & nonzero(x); }
 
 // The lanes where x is not zero but lies below the window.
-inline flags below(const doubles& x) noexcept {
-    flags a = bits(x) & 0x7fffffffffffffffULL;
-    return (0 - (((a >> 52) - 767) >> 63)) & (((a - 1) >> 63) - 1);
-}
+inline flags below(const doubles& x) noexcept { return (0 - (((magnitude(x) >> 52) - 767) >> 63)) & nonzero(x); }
 
 // All ones in the lanes where |x| is at least 2^-700: its biased exponent
 // is at least 1023 - 700.
-inline flags at_least_2_to_minus_700(const doubles& x) noexcept {
-    flags a = bits(x) & 0x7fffffffffffffffULL;
-    return (((a >> 52) - 323) >> 63) - 1;
-}
+inline flags at_least_2_to_minus_700(const doubles& x) noexcept { return (((magnitude(x) >> 52) - 323) >> 63) - 1; }
 
 // Blocks as lane integers (two's complement): all ones where k is 0, and
 // where k is below -31.

@@ -58,39 +58,36 @@ struct group {
     bool pairs;  // counts_transient_permanent_pairs, the same for every lane
     flags idle{};
     flags far{};  // some g, w or c of the lane does not suit the fast path
-    real g[width][4][slot_count];
+    fault_factors f[width];
     real w[width][3][slot_count];  // overlap_factors[i] * Q(k), k = 2, 3, 4
-    real c[width][3];              // comb(n, k), k = 2, 3, 4
     doubles gd[4][slot_count];
     doubles wd[3][slot_count];
     doubles cd[3];
 };
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
-    const fault_factors f = make_fault_factors(in);
-    for (int t = 0; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) gr.g[v][t][s] = f.g[t][s];
-    for (int b = 0; b < 3; ++b) gr.c[v][b] = f.c[b];
-    const real* q = f.q;
+    const fault_factors& f = gr.f[v] = make_fault_factors(in);
     // The lanes' fast path asks of a factor that it lie in the window and
     // not be negative, and of a divisor that it lie in [1, 2^16]: comb(n, 4)
     // is 58905 for 36 devices.
     auto factor = [](real x) { return lanes::near_one(x) && lanes::near_value(x) >= 0; };
-    auto divisor = [](real x) { return lanes::near_one(x) && lanes::near_value(x) >= 1 && lanes::near_value(x) <= 0x1p16; };
+    auto divisor = [](real x) {
+        return lanes::near_one(x) && lanes::near_value(x) >= 1 && lanes::near_value(x) <= 0x1p16;
+    };
     bool near = true;
     for (int b = 0; b < 3; ++b) {
         for (int i = 0; i < slot_count; ++i) {
-            gr.w[v][b][i] = in.overlap_factors[i] * q[b];
+            gr.w[v][b][i] = in.overlap_factors[i] * f.q[b];
             near = near && factor(gr.w[v][b][i]);
             gr.wd[b][i].set(v, lanes::near_value(gr.w[v][b][i]));
         }
-        near = near && divisor(gr.c[v][b]);
-        gr.cd[b].set(v, lanes::near_value(gr.c[v][b]));
+        near = near && divisor(f.c[b]);
+        gr.cd[b].set(v, lanes::near_value(f.c[b]));
     }
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) {
-            near = near && factor(gr.g[v][t][s]);
-            gr.gd[t][s].set(v, lanes::near_value(gr.g[v][t][s]));
+            near = near && factor(f.g[t][s]);
+            gr.gd[t][s].set(v, lanes::near_value(f.g[t][s]));
         }
     gr.far.set(v, near ? 0 : ~0ULL);
 }
@@ -110,8 +107,8 @@ void copy_lane(group& gr, int to, int from) noexcept {
 __attribute__((noinline)) void redo_lane(const group& gr, int v, int t, int block, int i, real b, int split, int end,
                                          chain& tr, chain& pr) noexcept {
     real x = tr.at(v), y = pr.at(v);
-    const real w = gr.w[v][block][i], c = gr.c[v][block];
-    for (int s = 0; s < end; ++s) add_then_divide(s < split ? x : y, (gr.g[v][t][s] * b) * w, c);
+    const real w = gr.w[v][block][i], c = gr.f[v].c[block];
+    for (int s = 0; s < end; ++s) add_then_divide(s < split ? x : y, (gr.f[v].g[t][s] * b) * w, c);
     tr.set(v, x);
     pr.set(v, y);
 }
@@ -184,9 +181,10 @@ inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles&
 
 // The b of a row as a real: g_1(i) for pairs, then times g_2(j), then g_3(l).
 real row_factor(const group& gr, int v, int depth, int i, int j, int l) noexcept {
-    if (depth == 0) return gr.g[v][0][i];
-    if (depth == 1) return gr.g[v][1][j] * gr.g[v][0][i];
-    return gr.g[v][2][l] * (gr.g[v][1][j] * gr.g[v][0][i]);
+    const auto& g = gr.f[v].g;
+    if (depth == 0) return g[0][i];
+    if (depth == 1) return g[1][j] * g[0][i];
+    return g[2][l] * (g[1][j] * g[0][i]);
 }
 
 // One row of block t + 1 in every lane: for s in [0, end), the term
@@ -305,7 +303,8 @@ lane_set fastest_lane_set() noexcept {
     return lane_set_available(lane_set::avx2) ? lane_set::avx2 : lane_set::portable;
 }
 
-void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count, lane_set set) noexcept {
+void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
+                        lane_set set) noexcept {
     const row_function row = row_for(set);
     group gr;
     for (std::size_t first = 0; first < count; first += width) {
