@@ -66,30 +66,27 @@ outcome run(code c, const std::vector<field>& fields, const class_rates& secded)
 std::size_t group_size() noexcept { return fault_group_size; }
 
 void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded) {
-    symbol_command_line lines[fault_group_size];
-    outcome* owner[fault_group_size];
-    for (std::size_t first = 0; first < count; first += fault_group_size) {
-        std::size_t n = 0;
-        for (std::size_t k = first; k < count && k < first + fault_group_size; ++k) {
-            out[k] = outcome();
-            if (read_configuration(c, fields[k], lines[n], out[k].error, out[k].warnings)) owner[n++] = &out[k];
-        }
-        class_rates rates[fault_group_size];
-        if (c == code::secded) {
-            for (std::size_t v = 0; v < n; ++v) rates[v] = secded;
-        } else if (c == code::single_chip) {
-            single_chip_inputs in[fault_group_size];
-            for (std::size_t v = 0; v < n; ++v) in[v] = make_single_chip_inputs(lines[v]);
-            single_chip_class_rates(in, rates, n);
-        } else {
-            double_chip_inputs in[fault_group_size];
-            for (std::size_t v = 0; v < n; ++v) in[v] = make_double_chip_inputs(lines[v]);
-            double_chip_class_rates(in, rates, n);
-        }
-        for (std::size_t v = 0; v < n; ++v) {
-            owner[v]->printed = result_normaliser(rates[v], lines[v].scale_factor);
-            owner[v]->ok = true;
-        }
+    std::vector<symbol_command_line> lines(count);
+    std::vector<outcome*> owner;
+    for (std::size_t k = 0; k < count; ++k) {
+        out[k] = outcome();
+        if (read_configuration(c, fields[k], lines[owner.size()], out[k].error, out[k].warnings))
+            owner.push_back(&out[k]);
+    }
+    const std::size_t n = owner.size();
+    std::vector<class_rates> rates(n, secded);
+    if (c == code::single_chip) {
+        std::vector<single_chip_inputs> in;
+        for (std::size_t v = 0; v < n; ++v) in.push_back(make_single_chip_inputs(lines[v]));
+        single_chip_class_rates(in.data(), rates.data(), n);
+    } else if (c == code::double_chip) {
+        std::vector<double_chip_inputs> in;
+        for (std::size_t v = 0; v < n; ++v) in.push_back(make_double_chip_inputs(lines[v]));
+        double_chip_class_rates(in.data(), rates.data(), n);
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        owner[v]->printed = result_normaliser(rates[v], lines[v].scale_factor);
+        owner[v]->ok = true;
     }
 }
 
