@@ -2,14 +2,16 @@
 # Every performance figure of the programs, side by side from one build and
 # one run, each against its goal:
 #  - start-up: the median one-shot run of each program against a
-#    dynamically linked C++ program that prints one line (bench/hello_line);
+#    dynamically linked C++ program that prints one line (bench/hello_line),
+#    in rounds that interleave them;
 #  - SECDED: eccfit_bitwise --batch --jobs 1 against one process per line;
 #  - symbol codes on one thread: configurations per second of the batch
 #    (the program as a process, the frame in process, and the model entry
 #    handed groups of lines) against the long double passes at precision
 #    control 53;
-#  - threads: --jobs 8 against --jobs 1 for each symbol program, and the
-#    peak memory of a batch ten times as long (it must stay flat).
+#  - threads: --jobs 8 against --jobs 1 for each symbol program, beside
+#    eight single-threaded processes side by side, in interleaved rounds,
+#    and the peak memory of a batch ten times as long (it must stay flat).
 #   scripts/perf_report.sh        BUILD=dir RUNS=n JOBS=n to change the defaults
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,21 +34,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 bin=$build/bin
-hyperfine -N --warmup 50 --runs "${RUNS:-1000}" --export-json "$work/start.json" \
-  "$build/bench/hello_line" \
-  "$bin/eccfit_bitwise 1" \
-  "$bin/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1" \
-  "$bin/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2" >/dev/null 2>"$work/hyperfine.log" ||
-  { cat "$work/hyperfine.log" >&2; exit 1; }
-
 "$build/bench/batch_bench" --benchmark_filter='^(batch|grouped|long_double)/symbol_(one|two)$' \
   --benchmark_min_time=0.2 --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
-python3 - "$work" "$bin" <<'PY'
-import json, os, subprocess, sys, time
+python3 - "$work" "$bin" "$build/bench/hello_line" "${RUNS:-1000}" <<'PY'
+import json, os, random, statistics, subprocess, sys, time
 
-work, bin = sys.argv[1], sys.argv[2]
+work, bin, hello, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 cpus = len(os.sched_getaffinity(0))
 
 def lines(program, n, seed=1):
@@ -86,16 +81,37 @@ rows = []
 def row(what, value, goal, met):
     rows.append((what, value, goal, "" if met is None else "yes" if met else "NO"))
 
-start = json.load(open(os.path.join(work, "start.json")))["results"]
-base = start[0]["median"]
-for r in start[1:]:
-    ratio = r["median"] / base
-    row("start-up %s / hello_line" % os.path.basename(r["command"].split()[0]), "%.2fx" % ratio, "<= 0.60x",
-        ratio <= 0.6)
+# Start-up in rounds of a hundred runs of each command, in a fresh random
+# order every round: a busy spell of the machine then falls on all of them
+# alike, and each ratio is the median of the rounds' ratios of medians.
+one_shot = [hello,
+            bin + "/eccfit_bitwise 1",
+            bin + "/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1",
+            bin + "/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2"]
+shuffle = random.Random(1)
+per_round = max(1, min(100, runs))
+times = {c: [] for c in one_shot}
+ratios = {c: [] for c in one_shot[1:]}
+for k in range(max(1, runs // per_round)):
+    order = one_shot[:]
+    shuffle.shuffle(order)
+    out = os.path.join(work, "start.json")
+    r = subprocess.run(["hyperfine", "-N", "--warmup", "10", "--runs", str(per_round), "--export-json", out] + order,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        sys.exit(r.stderr)
+    median = {x["command"]: x["median"] for x in json.load(open(out))["results"]}
+    for c in one_shot:
+        times[c].append(median[c])
+    for c in one_shot[1:]:
+        ratios[c].append(median[c] / median[hello])
+for c in one_shot[1:]:
+    ratio = statistics.median(ratios[c])
+    row("start-up %s / hello_line" % os.path.basename(c.split()[0]), "%.2fx" % ratio, "<= 0.60x", ratio <= 0.6)
 
 n = 100000  # a tenth of a second, past the start
 batch = n / seconds([bin + "/eccfit_bitwise", "--batch", "--jobs", "1"], lines("eccfit_bitwise", n))
-process = 1 / start[1]["median"]
+process = 1 / statistics.median(times[one_shot[1]])
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
     batch / process >= 500)
 
@@ -137,20 +153,33 @@ def side_by_side(cmd, path, n):
     return rate
 
 # Enough lines that eight threads run for a tenth of a second or more, past
-# the start and the pipeline's filling; the best of three runs each. On a
-# shared machine eight threads get less than eight times one thread's CPU,
-# so the ratio stands beside the machine's own for eight single-threaded
-# processes side by side, and the threads' rate beside theirs.
+# the start and the pipeline's filling. On a shared machine eight threads
+# get less than eight times one thread's CPU, so the ratio stands beside the
+# machine's own for eight single-threaded processes side by side, and the
+# threads' rate beside theirs. Seven rounds, each running the three in a
+# fresh random order; every figure is the median of the rounds' figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
     n = 32000
     path, part = lines(program, n), lines(program, n // 8, 4)
     single = [bin + "/" + program, "--batch", "--jobs", "1"]
-    one = seconds(single, path)
-    eight = seconds([bin + "/" + program, "--batch", "--jobs", "8"], path)
-    ceiling = max(side_by_side(single, part, 8) for _ in range(3))
-    row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % (one / eight), ">= 7x", one / eight >= 7)
-    row("  machine: 8 processes side by side / 1", "%.2fx" % (ceiling * one / n), "", None)
-    row("  --jobs 8 / 8 processes side by side", "%.2f" % (n / eight / ceiling), ">= 0.9", n / eight / ceiling >= 0.9)
+    eights = [bin + "/" + program, "--batch", "--jobs", "8"]
+    speedup, machine, share = [], [], []
+    for k in range(7):
+        took = {}
+        order = ["one", "eight", "ceiling"]
+        shuffle.shuffle(order)
+        for what in order:
+            if what == "ceiling":
+                took[what] = side_by_side(single, part, 8)
+            else:
+                took[what] = seconds(single if what == "one" else eights, path, 1)
+        speedup.append(took["one"] / took["eight"])
+        machine.append(took["ceiling"] * took["one"] / n)
+        share.append(n / took["eight"] / took["ceiling"])
+    x, m, f = statistics.median(speedup), statistics.median(machine), statistics.median(share)
+    row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % x, ">= 7x", x >= 7)
+    row("  machine: 8 processes side by side / 1", "%.2fx" % m, "", None)
+    row("  --jobs 8 / 8 processes side by side", "%.2f" % f, ">= 0.9", f >= 0.9)
     small, large = lines(program, 2000, 2), lines(program, 20000, 3)
     a = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], small)
     b = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], large)
