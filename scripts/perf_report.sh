@@ -71,6 +71,16 @@ def seconds(cmd, path, repeat=3):
         best = t if best is None else min(best, t)
     return best
 
+def timed(cmd, path):
+    # The wall time of one run, and its user and system time.
+    before = os.times()
+    with open(path) as f:
+        t = time.perf_counter()
+        subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, check=True)
+        t = time.perf_counter() - t
+    after = os.times()
+    return t, after.children_user - before.children_user + after.children_system - before.children_system
+
 def peak_kb(cmd, path):
     with open(path) as f:
         r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdin=f, stdout=subprocess.DEVNULL,
@@ -156,14 +166,15 @@ def side_by_side(cmd, path, n):
 # the start and the pipeline's filling. On a shared machine eight threads
 # get less than eight times one thread's CPU, so the ratio stands beside the
 # machine's own for eight single-threaded processes side by side, and the
-# threads' rate beside theirs. Seven rounds, each running the three in a
+# threads' rate beside theirs, and what the threads cost beyond the lines'
+# own work shows in their CPU time. Seven rounds, each running the three in a
 # fresh random order; every figure is the median of the rounds' figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
     n = 32000
     path, part = lines(program, n), lines(program, n // 8, 4)
     single = [bin + "/" + program, "--batch", "--jobs", "1"]
     eights = [bin + "/" + program, "--batch", "--jobs", "8"]
-    speedup, machine, share = [], [], []
+    speedup, machine, share, cost = [], [], [], []
     for k in range(7):
         took = {}
         order = ["one", "eight", "ceiling"]
@@ -172,14 +183,16 @@ for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
             if what == "ceiling":
                 took[what] = side_by_side(single, part, 8)
             else:
-                took[what] = seconds(single if what == "one" else eights, path, 1)
+                took[what], took[what + " cpu"] = timed(single if what == "one" else eights, path)
         speedup.append(took["one"] / took["eight"])
+        cost.append(took["eight cpu"] / took["one cpu"])
         machine.append(took["ceiling"] * took["one"] / n)
         share.append(n / took["eight"] / took["ceiling"])
     x, m, f = statistics.median(speedup), statistics.median(machine), statistics.median(share)
     row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % x, ">= 7x", x >= 7)
     row("  machine: 8 processes side by side / 1", "%.2fx" % m, "", None)
     row("  --jobs 8 / 8 processes side by side", "%.2f" % f, ">= 0.9", f >= 0.9)
+    row("  CPU time --jobs 8 / --jobs 1", "%.2f" % statistics.median(cost), "", None)
     small, large = lines(program, 2000, 2), lines(program, 20000, 3)
     a = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], small)
     b = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], large)
