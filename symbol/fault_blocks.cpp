@@ -1,6 +1,7 @@
 #include "fault_blocks.h"
 
 #include "fault_data.h"
+#include "fault_segments.h"
 #include "kernel/binomial.h"
 #include "kernel/power.h"
 
@@ -25,11 +26,11 @@ fault_factors make_fault_factors(const fault_block_inputs& in) noexcept {
     return f;
 }
 
-fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
+fault_accumulators fault_count_blocks(const fault_block_inputs& in, chain_order order) noexcept {
     const fault_factors f = make_fault_factors(in);
     const auto& g = f.g;
-    const real q2 = f.q[0], q3 = f.q[1], q4 = f.q[2];
-    const real c2 = f.c[0], c3 = f.c[1], c4 = f.c[2];
+    const real q2 = f.q[0], q3 = f.q[1];
+    const real c2 = f.c[0], c3 = f.c[1];
 
     fault_accumulators a{};
     for (int i = 0; i < slot_count; ++i) {
@@ -52,23 +53,13 @@ fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept {
             }
         }
     }
-    // The hot loop: 20736 steps, each a link in one of two division chains.
-    // The products are formed off the chain; the transient case is split
-    // out so that each chain stays in registers.
+    // The longest block: 20736 steps, each a link in one of two division
+    // chains.
     real tr = a.multi_fault_tr, pr = a.multi_fault_pr;
-    for (int i = 0; i < slot_count; ++i) {
-        const real w = in.overlap_factors[i] * q4;
-        for (int j = 0; j < slot_count; ++j) {
-            const real g21 = g[1][j] * g[0][i];
-            for (int l = 0; l < slot_count; ++l) {
-                const real g321 = g[2][l] * g21;
-                int m = 0;
-                if (is_transient(i) && is_transient(j) && is_transient(l))
-                    for (; m < transient_slots; ++m) add_then_divide(tr, (g[3][m] * g321) * w, c4);
-                for (; m < slot_count; ++m) add_then_divide(pr, (g[3][m] * g321) * w, c4);
-            }
-        }
-    }
+    if (order == chain_order::segmented)
+        hot_block_segmented(in, f, tr, pr);
+    else
+        hot_block_stepwise(in, f, tr, pr);
     a.multi_fault_tr = tr;
     a.multi_fault_pr = pr;
     return a;

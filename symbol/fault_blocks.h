@@ -37,7 +37,11 @@ struct fault_factors {
 };
 fault_factors make_fault_factors(const fault_block_inputs& in) noexcept;
 
-fault_accumulators fault_count_blocks(const fault_block_inputs& in) noexcept;
+// The longest block's chains run step after step, or in segments side by
+// side; both give the same bits.
+enum class chain_order { stepwise, segmented };
+fault_accumulators fault_count_blocks(const fault_block_inputs& in,
+                                      chain_order order = chain_order::segmented) noexcept;
 
 // The running sum takes the whole term, then is divided as a whole.
 inline void add_then_divide(real& acc, real term, real divisor) noexcept {

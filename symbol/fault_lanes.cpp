@@ -27,8 +27,9 @@ using lanes::doubles;
 using lanes::flags;
 constexpr int width = lanes::width;
 static_assert(width == fault_group_size, "one group fills the lanes");
-// Fewer configurations than this run faster one by one.
-constexpr int min_group = 3;
+// Fewer configurations than this run faster one by one (each its longest
+// block in segments): a full group costs about four and a half of them.
+constexpr int min_group = 5;
 // From this many lanes that leave the window in a row, the row is run
 // again in all lanes on the sinking path rather than lane by lane.
 constexpr int sinking_group = 3;

@@ -193,17 +193,23 @@ std::vector<eccfit::lane_set> lane_sets() {
     return sets;
 }
 
-// Every set of vector instructions the processor has gives the same bits:
-// the lines of the tests above, and the blocks alone for device counts the
-// command line never gives, with a total probability that is not the
-// rates' own.
-TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
+// Block inputs of many kinds: the lines of the tests above; the blocks
+// alone for device counts the command line never gives, with a total
+// probability that is not the rates' own; and divisors far above the fault
+// counts' own (ten trillion devices) with rates that keep the sums in the
+// window and the last slot at zero, where a row of zero terms divides a sum
+// out of the double's range altogether.
+struct block_fixtures {
+    std::vector<eccfit::fault_block_inputs> lines, any, huge;
+};
+
+block_fixtures make_block_fixtures() {
     const std::size_t lanes = eccfit::fault_group_size;
-    std::vector<eccfit::fault_block_inputs> lines;
+    block_fixtures x;
     auto add = [&](const eccfit::symbol_command_line& line, bool pairs) {
-        eccfit::single_chip_inputs x = eccfit::make_single_chip_inputs(line);
-        lines.push_back({x.device_count, x.fit_rates, x.overlap_factors, eccfit::probability_unit() * x.total_fit,
-                         pairs});
+        eccfit::single_chip_inputs in = eccfit::make_single_chip_inputs(line);
+        x.lines.push_back({in.device_count, in.fit_rates, in.overlap_factors,
+                           eccfit::probability_unit() * in.total_fit, pairs});
     };
     for (const auto& mix : sinking_mixes())
         for (const double* rates : mix) add(line_of(rates, 36), true);
@@ -212,36 +218,86 @@ TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
 
     std::mt19937_64 rng(11);
     const double counts[] = {36, 18, 4, 5, 100, 2.5, 1e6};
-    std::vector<eccfit::fault_block_inputs> any;
     for (const auto& line : random_lines(90, 11)) {
         eccfit::fault_block_inputs b{real(counts[rng() % 7]), line.fit_rates, {}, real(random_rate(rng) * 1e-6),
                                      true};
         for (int s = 0; s < eccfit::slot_count; ++s) b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
-        any.push_back(b);
+        x.any.push_back(b);
     }
-    // Divisors far above the fault counts' own (ten trillion devices) and
-    // rates that keep the sums in the window, with the last slot at zero: a
-    // row of zero terms divides a sum out of the double's range altogether.
-    // A group of their own, lest other lanes send the rows the slow way.
-    std::vector<eccfit::fault_block_inputs> huge;
     for (int k = 0; k < 4; ++k) {
         eccfit::fault_block_inputs b{real(1e13), {}, {}, real(0), true};
         for (int s = 0; s < eccfit::slot_count; ++s) {
             b.fit_rates[s] = real(s == eccfit::slot_count - 1 ? 0 : 1e-13 * (k + 1));
             b.overlap_factors[s] = real(1);
         }
-        huge.push_back(b);
+        x.huge.push_back(b);
     }
+    return x;
+}
+
+// Every set of vector instructions the processor has gives the same bits.
+TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
+    const std::size_t lanes = eccfit::fault_group_size;
+    block_fixtures x = make_block_fixtures();
     ASSERT_FALSE(lane_sets().empty());
     for (eccfit::lane_set set : lane_sets()) {
         // Sixteen lines of a mix share one group.
-        check_blocks(lines, set, {lanes});
-        check_blocks(lines, set, {lanes - 1, 3, 2 * lanes + 1, 1, 5});
+        check_blocks(x.lines, set, {lanes});
+        check_blocks(x.lines, set, {lanes - 1, 3, 2 * lanes + 1, 1, 5});
         for (bool pairs : {true, false}) {
-            for (auto& b : any) b.counts_transient_permanent_pairs = pairs;
-            check_blocks(any, set, {lanes, 7, 3});
+            for (auto& b : x.any) b.counts_transient_permanent_pairs = pairs;
+            check_blocks(x.any, set, {lanes, 7, 3});
         }
-        check_blocks(huge, set, {lanes});
+        // A group of their own, lest other lanes send the rows the slow way.
+        check_blocks(x.huge, set, {lanes});
+    }
+}
+
+// One configuration's longest block in segments side by side gives the
+// bits of the block run step after step. Besides the inputs above: a slot
+// at zero where a segment starts (slots 3, 6 and 9 begin the second, third
+// and fourth), so that the sums from zero and from the segment before do
+// not meet until the zero rows are past, or never.
+TEST(segments, fault_blocks_keep_their_bits_in_segments) {
+    block_fixtures x = make_block_fixtures();
+    std::vector<eccfit::fault_block_inputs> in = x.lines;
+    for (bool pairs : {true, false})
+        for (auto b : x.any) {
+            b.counts_transient_permanent_pairs = pairs;
+            in.push_back(b);
+        }
+    in.insert(in.end(), x.huge.begin(), x.huge.end());
+    for (const std::vector<int>& zeros : std::vector<std::vector<int>>{{3}, {6}, {9}, {3, 6, 9}, {0, 3}, {5, 9}})
+        for (double width : {36.0, 18.0}) {
+            double rates[12];
+            for (int s = 0; s < 12; ++s) rates[s] = ordinary[s];
+            for (int z : zeros) rates[z] = 0;
+            eccfit::single_chip_inputs one = eccfit::make_single_chip_inputs(line_of(rates, width));
+            in.push_back({one.device_count, one.fit_rates, one.overlap_factors,
+                          eccfit::probability_unit() * one.total_fit, true});
+        }
+    // Factors in the window whose row products fall below it: in every row,
+    // and, among sums that large overlap factors keep in the window, in the
+    // rows of the slot that ends the transient chain or the permanent one.
+    // (A sum forgets a wrong step a few rows on; the last rows keep it.)
+    for (int tiny : {-1, 5, 11}) {
+        double rates[12];
+        for (int s = 0; s < 12; ++s) rates[s] = tiny < 0 || s == tiny ? 1e-30 : ordinary[s];
+        eccfit::single_chip_inputs one = eccfit::make_single_chip_inputs(line_of(rates, 36));
+        eccfit::fault_block_inputs b{one.device_count, one.fit_rates, one.overlap_factors,
+                                     eccfit::probability_unit() * one.total_fit, true};
+        in.push_back(b);
+        for (real& w : b.overlap_factors) w = real(0x1p100);
+        in.push_back(b);
+    }
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        eccfit::fault_accumulators a = eccfit::fault_count_blocks(in[k], eccfit::chain_order::segmented);
+        eccfit::fault_accumulators b = eccfit::fault_count_blocks(in[k], eccfit::chain_order::stepwise);
+        const real got[] = {a.two_fault_tr, a.two_fault_pr, a.multi_fault_tr, a.multi_fault_pr};
+        const real want[] = {b.two_fault_tr, b.two_fault_pr, b.multi_fault_tr, b.multi_fault_pr};
+        for (int c = 0; c < 4; ++c)
+            ASSERT_TRUE(same_bits(got[c], want[c])) << "configuration " << k << " accumulator " << c << " segmented "
+                                                    << shown(got[c]) << " stepwise " << shown(want[c]);
     }
 }
 
