@@ -5,12 +5,13 @@
 //
 // Only the first segment starts from the sums it must start from; the
 // others start from zero. A running sum soon forgets where it started: each
-// step divides it by comb(n, 4), so after a few terms the sum from zero and
-// the sum from the true start are the same real, bit for bit, and from
-// there on they cannot differ. Whether they met is checked exactly: the
-// sums a segment holds after each of its first rows are kept, and the true
-// chain is run on from the end of the segment before until it reaches one
-// of them. Where it does not (a stretch of zero terms, say), it runs on to
+// step divides it by comb(n, 4) (3060 or 58905 for the two widths), so
+// after a few terms the sum from zero and the sum from the true start are
+// the same real, bit for bit, and from there on they cannot differ. Whether
+// they met is checked exactly: the sums a segment holds after each of its
+// first rows are kept, and the true chain is run on from the end of the
+// segment before until it reaches one of them. Where it does not (a stretch
+// of zero terms, or a divisor near 1, which forgets nothing), it runs on to
 // the segment's end itself. So every sum is the one the rows give in order.
 
 #include "fault_segments.h"
@@ -39,7 +40,8 @@ bool same_state(real a, real b) noexcept {
 }
 
 // A real that is its own double, zero or in the window around 1, and not
-// negative.
+// negative. A -0 factor passes: its terms add as zeros to sums that are not
+// negative, on the hardware as on the real.
 bool near_and_not_negative(real x) noexcept { return lanes::near_one(x) && lanes::near_value(x) >= 0; }
 
 struct hot_rows {
@@ -165,6 +167,8 @@ void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, r
         }
         return from;
     };
+    // The transient chain has rows in the first two segments only; through
+    // the others its sum passes as it is.
     for (int k = 1; k < segments; ++k) {
         tr[k] = meet(tr[k - 1], k, kept_tr[k], tr[k], &hot_rows::run_transient);
         pr[k] = meet(pr[k - 1], k, kept_pr[k], pr[k], &hot_rows::run_permanent);

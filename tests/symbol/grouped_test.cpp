@@ -14,6 +14,7 @@
 #include "symbol/double_chip_model.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/fault_blocks.h"
+#include "symbol/fault_segments.h"
 #include "symbol/single_chip_model.h"
 #include "symbol/single_chip_program.h"
 
@@ -299,6 +300,39 @@ TEST(segments, fault_blocks_keep_their_bits_in_segments) {
             ASSERT_TRUE(same_bits(got[c], want[c])) << "configuration " << k << " accumulator " << c << " segmented "
                                                     << shown(got[c]) << " stepwise " << shown(want[c]);
     }
+}
+
+// Where the divisor is 1 or barely above, a sum forgets nothing, so a
+// segment taken from the wrong row of its meeting shows at the end: a
+// second segment that starts at its own first row's sum (four devices,
+// comb(4, 4) = 1), and a true chain whose sum after a segment's second row
+// is the segment's own after its first.
+TEST(segments, meeting_is_at_the_same_row) {
+    eccfit::fault_block_inputs a{real(4), {}, {}, real(0), true};
+    const double rates[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
+    for (int s = 0; s < eccfit::slot_count; ++s) {
+        a.fit_rates[s] = real(rates[s]);
+        a.overlap_factors[s] = real(s < 3 ? 0 : 1);
+    }
+    a.overlap_factors[3] = real(0x1.f8d7bf6b71847p+23);
+    eccfit::fault_accumulators x = eccfit::fault_count_blocks(a, eccfit::chain_order::segmented);
+    eccfit::fault_accumulators y = eccfit::fault_count_blocks(a, eccfit::chain_order::stepwise);
+    EXPECT_TRUE(same_bits(x.multi_fault_tr, y.multi_fault_tr)) << shown(x.multi_fault_tr) << " " << shown(y.multi_fault_tr);
+    EXPECT_TRUE(same_bits(x.multi_fault_pr, y.multi_fault_pr)) << shown(x.multi_fault_pr) << " " << shown(y.multi_fault_pr);
+
+    eccfit::fault_block_inputs b{real(36), {}, {}, real(0), true};
+    eccfit::fault_factors f;
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; s < eccfit::slot_count; ++s)
+            f.g[t][s] = real(0.25 + s / 16.0 + t / 64.0) * real(t == 1 || t == 2 ? s < 1 : 1) *
+                        real(t == 0 && s < 3 ? 0 : 1);
+    for (real& w : b.overlap_factors) w = real(1);
+    for (int k = 0; k < 3; ++k) f.q[k] = real(1), f.c[k] = real(1 + 0x1p-30);
+    real tr1 = real(0x1.10faca73eb0a2p-31), pr1 = real(0), tr2 = tr1, pr2 = pr1;
+    eccfit::hot_block_segmented(b, f, tr1, pr1);
+    eccfit::hot_block_stepwise(b, f, tr2, pr2);
+    EXPECT_TRUE(same_bits(tr1, tr2)) << shown(tr1) << " " << shown(tr2);
+    EXPECT_TRUE(same_bits(pr1, pr2)) << shown(pr1) << " " << shown(pr2);
 }
 
 // The program entry groups the jobs that can run, across those that cannot.
