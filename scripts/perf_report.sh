@@ -163,29 +163,35 @@ def side_by_side(cmd, path, n):
     return rate
 
 # Enough lines that eight threads run for a tenth of a second or more, past
-# the start and the pipeline's filling. On a shared machine eight threads
-# get less than eight times one thread's CPU, so the ratio stands beside the
+# the start and the pipeline's filling. On a shared machine eight threads get
+# less than eight times one thread's CPU, so the ratio stands beside the
 # machine's own for eight single-threaded processes side by side, and the
-# threads' rate beside theirs, and what the threads cost beyond the lines'
-# own work shows in their CPU time. Seven rounds, each running the three in a
-# fresh random order; every figure is the median of the rounds' figures.
+# threads' rate beside theirs; and the CPU time both take for the same lines,
+# beside one thread's, shows what the threads cost beyond the lines' own work.
+# Seven rounds, each running the three in a fresh random order; every figure
+# is the median of the rounds' figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
     n = 32000
     path, part = lines(program, n), lines(program, n // 8, 4)
     single = [bin + "/" + program, "--batch", "--jobs", "1"]
     eights = [bin + "/" + program, "--batch", "--jobs", "8"]
-    speedup, machine, share, cost = [], [], [], []
+    speedup, machine, share, cost, machine_cost = [], [], [], [], []
     for k in range(7):
         took = {}
         order = ["one", "eight", "ceiling"]
         shuffle.shuffle(order)
         for what in order:
             if what == "ceiling":
+                before = os.times()
                 took[what] = side_by_side(single, part, 8)
+                after = os.times()
+                took["ceiling cpu"] = (after.children_user - before.children_user + after.children_system -
+                                       before.children_system)
             else:
                 took[what], took[what + " cpu"] = timed(single if what == "one" else eights, path)
         speedup.append(took["one"] / took["eight"])
         cost.append(took["eight cpu"] / took["one cpu"])
+        machine_cost.append(took["ceiling cpu"] / took["one cpu"])
         machine.append(took["ceiling"] * took["one"] / n)
         share.append(n / took["eight"] / took["ceiling"])
     x, m, f = statistics.median(speedup), statistics.median(machine), statistics.median(share)
@@ -193,6 +199,7 @@ for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
     row("  machine: 8 processes side by side / 1", "%.2fx" % m, "", None)
     row("  --jobs 8 / 8 processes side by side", "%.2f" % f, ">= 0.9", f >= 0.9)
     row("  CPU time --jobs 8 / --jobs 1", "%.2f" % statistics.median(cost), "", None)
+    row("  CPU time 8 processes side by side / --jobs 1", "%.2f" % statistics.median(machine_cost), "", None)
     small, large = lines(program, 2000, 2), lines(program, 20000, 3)
     a = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], small)
     b = peak_kb([bin + "/" + program, "--batch", "--jobs", "8"], large)
