@@ -225,10 +225,11 @@ block_fixtures make_block_fixtures() {
         for (int s = 0; s < eccfit::slot_count; ++s) b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
         x.any.push_back(b);
     }
-    for (int k = 0; k < 4; ++k) {
+    // A full group, so that they run in the lanes.
+    for (std::size_t k = 0; k < lanes; ++k) {
         eccfit::fault_block_inputs b{real(1e13), {}, {}, real(0), true};
         for (int s = 0; s < eccfit::slot_count; ++s) {
-            b.fit_rates[s] = real(s == eccfit::slot_count - 1 ? 0 : 1e-13 * (k + 1));
+            b.fit_rates[s] = real(s == eccfit::slot_count - 1 ? 0 : 1e-13 * static_cast<double>(k + 1));
             b.overlap_factors[s] = real(1);
         }
         x.huge.push_back(b);
