@@ -3,6 +3,7 @@
 
 #include "fault_blocks.h"
 
+#include "double_rows.h"
 #include "kernel/real_lanes.h"
 
 #include <algorithm>
@@ -68,26 +69,19 @@ struct group {
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
     const fault_factors& f = gr.f[v] = make_fault_factors(in);
-    // The lanes' fast path asks of a factor that it lie in the window and
-    // not be negative, and of a divisor that it lie in [1, 2^16]: comb(n, 4)
-    // is 58905 for 36 devices.
-    auto factor = [](real x) { return lanes::near_one(x) && lanes::near_value(x) >= 0; };
-    auto divisor = [](real x) {
-        return lanes::near_one(x) && lanes::near_value(x) >= 1 && lanes::near_value(x) <= 0x1p16;
-    };
     bool near = true;
     for (int b = 0; b < 3; ++b) {
         for (int i = 0; i < slot_count; ++i) {
             gr.w[v][b][i] = in.overlap_factors[i] * f.q[b];
-            near = near && factor(gr.w[v][b][i]);
+            near = near && double_row_factor(gr.w[v][b][i]);
             gr.wd[b][i].set(v, lanes::near_value(gr.w[v][b][i]));
         }
-        near = near && divisor(f.c[b]);
+        near = near && double_row_divisor(f.c[b]);
         gr.cd[b].set(v, lanes::near_value(f.c[b]));
     }
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) {
-            near = near && factor(f.g[t][s]);
+            near = near && double_row_factor(f.g[t][s]);
             gr.gd[t][s].set(v, lanes::near_value(f.g[t][s]));
         }
     gr.far.set(v, near ? 0 : ~0ULL);
@@ -130,12 +124,9 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
         }
         bad |= out;
     } else {
-        // Every factor of a lane not skipped lies in the window and is not
-        // negative, and every divisor lies in [1, 2^16] (see prepare_lane):
-        // no term is below 2^-768, a sum never cancels, and a dozen steps
-        // from zero or from the window never leave the double's normal
-        // range, where the hardware rounds as the real does. Only the sum
-        // the row ends with has to be back in the window.
+        // Every lane not skipped meets the conditions of double rows
+        // (double_rows.h), so only the sum the row ends with has to be back
+        // in the window.
         for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
         bad |= lanes::outside(x);
     }

@@ -18,6 +18,7 @@
 
 #include <cstring>
 
+#include "double_rows.h"
 #include "kernel/real_lanes.h"
 
 namespace eccfit {
@@ -39,16 +40,12 @@ bool same_state(real a, real b) noexcept {
     return lanes::block(a) == lanes::block(b) && std::memcmp(&x, &y, sizeof x) == 0;
 }
 
-// A real that is its own double, zero or in the window around 1, and not
-// negative. A -0 factor passes: its terms add as zeros to sums that are not
-// negative, on the hardware as on the real.
-bool near_and_not_negative(real x) noexcept { return lanes::near_one(x) && lanes::near_value(x) >= 0; }
-
 struct hot_rows {
     const fault_factors& f;
     real w[slot_count];                 // overlap_factors[i] * Q(4)
     real g21[slot_count * slot_count];  // g_1(j) * g_0(i)
-    // The same as doubles, for configurations whose every factor is near 1.
+    // The same as doubles, for configurations that meet the conditions of
+    // double rows.
     bool near = true;
     double g3[slot_count], wd[slot_count], c;
 
@@ -57,13 +54,10 @@ struct hot_rows {
             w[i] = in.overlap_factors[i] * f.q[2];
             for (int j = 0; j < slot_count; ++j) g21[i * slot_count + j] = f.g[1][j] * f.g[0][i];
         }
-        // What the double path asks (as the grouped pass does): every
-        // factor in the window and not negative, the divisor in [1, 2^16].
         for (int t = 0; t < 4; ++t)
-            for (int s = 0; s < slot_count; ++s) near = near && near_and_not_negative(f.g[t][s]);
-        for (int i = 0; i < slot_count; ++i) near = near && near_and_not_negative(w[i]);
-        near = near && lanes::near_one(f.c[2]) && lanes::near_value(f.c[2]) >= 1 &&
-               lanes::near_value(f.c[2]) <= 0x1p16;
+            for (int s = 0; s < slot_count; ++s) near = near && double_row_factor(f.g[t][s]);
+        for (int i = 0; i < slot_count; ++i) near = near && double_row_factor(w[i]);
+        near = near && double_row_divisor(f.c[2]);
         for (int s = 0; s < slot_count; ++s) g3[s] = lanes::near_value(f.g[3][s]), wd[s] = lanes::near_value(w[s]);
         c = lanes::near_value(f.c[2]);
     }
@@ -121,12 +115,8 @@ void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, r
             bd[k] = lanes::near_value(b[k]), wd[k] = h.wd[r / (slot_count * slot_count)];
             t[k] = lanes::near_value(tr[k]), p[k] = lanes::near_value(pr[k]);
         }
-        // Every factor lies in the window and is not negative, and the
-        // divisor lies in [1, 2^16]: no term is below 2^-768, a sum never
-        // cancels, and a dozen steps from zero or from the window never
-        // leave the double's normal range, where the hardware rounds as the
-        // real does. Step by step across the segments, so that their
-        // divisions overlap.
+        // The conditions of double rows hold (double_rows.h). Step by step
+        // across the segments, so that their divisions overlap.
         for (int m = 0; m < transient_slots; ++m)
 #pragma GCC unroll 4
             for (int k = 0; k < segments; ++k) {
