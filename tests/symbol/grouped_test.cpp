@@ -143,6 +143,25 @@ eccfit::symbol_command_line line_of(const double* rates, double width) {
     return line;
 }
 
+// A line's block inputs as the single-chip model forms them.
+eccfit::fault_block_inputs block_inputs_of(const eccfit::symbol_command_line& line, bool pairs = true) {
+    eccfit::single_chip_inputs in = eccfit::make_single_chip_inputs(line);
+    return {in.device_count, in.fit_rates, in.overlap_factors, eccfit::probability_unit() * in.total_fit, pairs};
+}
+
+// Whether the four accumulators have the same bits; if not, the first that
+// differs.
+::testing::AssertionResult same_accumulators(const eccfit::fault_accumulators& x,
+                                             const eccfit::fault_accumulators& y) {
+    const real got[] = {x.two_fault_tr, x.two_fault_pr, x.multi_fault_tr, x.multi_fault_pr};
+    const real want[] = {y.two_fault_tr, y.two_fault_pr, y.multi_fault_tr, y.multi_fault_pr};
+    for (int a = 0; a < 4; ++a)
+        if (!same_bits(got[a], want[a]))
+            return ::testing::AssertionFailure() << "accumulator " << a << " " << shown(got[a]) << " against "
+                                                 << shown(want[a]);
+    return ::testing::AssertionSuccess();
+}
+
 TEST(grouped, sinking_sums_keep_their_bits) {
     for (const auto& mix : sinking_mixes())
         for (double width : {36.0, 18.0}) {
@@ -177,13 +196,8 @@ void check_blocks(const std::vector<eccfit::fault_block_inputs>& in, eccfit::lan
         first += n;
     }
     for (std::size_t k = 0; k < in.size(); ++k) {
-        eccfit::fault_accumulators alone = eccfit::fault_count_blocks(in[k]);
-        const real got[] = {out[k].two_fault_tr, out[k].two_fault_pr, out[k].multi_fault_tr, out[k].multi_fault_pr};
-        const real want[] = {alone.two_fault_tr, alone.two_fault_pr, alone.multi_fault_tr, alone.multi_fault_pr};
-        for (int a = 0; a < 4; ++a)
-            ASSERT_TRUE(same_bits(got[a], want[a])) << "lane set " << static_cast<int>(set) << " configuration " << k
-                                                    << " accumulator " << a << " grouped " << shown(got[a])
-                                                    << " alone " << shown(want[a]);
+        ASSERT_TRUE(same_accumulators(out[k], eccfit::fault_count_blocks(in[k])))
+            << "lane set " << static_cast<int>(set) << " configuration " << k << ", grouped against alone";
     }
 }
 
@@ -207,15 +221,10 @@ struct block_fixtures {
 block_fixtures make_block_fixtures() {
     const std::size_t lanes = eccfit::fault_group_size;
     block_fixtures x;
-    auto add = [&](const eccfit::symbol_command_line& line, bool pairs) {
-        eccfit::single_chip_inputs in = eccfit::make_single_chip_inputs(line);
-        x.lines.push_back({in.device_count, in.fit_rates, in.overlap_factors,
-                           eccfit::probability_unit() * in.total_fit, pairs});
-    };
     for (const auto& mix : sinking_mixes())
-        for (const double* rates : mix) add(line_of(rates, 36), true);
-    for (const auto& line : random_lines(3 * lanes, 13)) add(line, true);
-    for (const auto& line : random_lines(3 * lanes, 14)) add(line, false);
+        for (const double* rates : mix) x.lines.push_back(block_inputs_of(line_of(rates, 36)));
+    for (const auto& line : random_lines(3 * lanes, 13)) x.lines.push_back(block_inputs_of(line, true));
+    for (const auto& line : random_lines(3 * lanes, 14)) x.lines.push_back(block_inputs_of(line, false));
 
     std::mt19937_64 rng(11);
     const double counts[] = {36, 18, 4, 5, 100, 2.5, 1e6};
@@ -274,9 +283,7 @@ TEST(segments, fault_blocks_keep_their_bits_in_segments) {
             double rates[12];
             for (int s = 0; s < 12; ++s) rates[s] = ordinary[s];
             for (int z : zeros) rates[z] = 0;
-            eccfit::single_chip_inputs one = eccfit::make_single_chip_inputs(line_of(rates, width));
-            in.push_back({one.device_count, one.fit_rates, one.overlap_factors,
-                          eccfit::probability_unit() * one.total_fit, true});
+            in.push_back(block_inputs_of(line_of(rates, width)));
         }
     // Factors in the window whose row products fall below it: in every row,
     // and, among sums that large overlap factors keep in the window, in the
@@ -285,21 +292,15 @@ TEST(segments, fault_blocks_keep_their_bits_in_segments) {
     for (int tiny : {-1, 5, 11}) {
         double rates[12];
         for (int s = 0; s < 12; ++s) rates[s] = tiny < 0 || s == tiny ? 1e-30 : ordinary[s];
-        eccfit::single_chip_inputs one = eccfit::make_single_chip_inputs(line_of(rates, 36));
-        eccfit::fault_block_inputs b{one.device_count, one.fit_rates, one.overlap_factors,
-                                     eccfit::probability_unit() * one.total_fit, true};
+        eccfit::fault_block_inputs b = block_inputs_of(line_of(rates, 36));
         in.push_back(b);
         for (real& w : b.overlap_factors) w = real(0x1p100);
         in.push_back(b);
     }
     for (std::size_t k = 0; k < in.size(); ++k) {
-        eccfit::fault_accumulators a = eccfit::fault_count_blocks(in[k], eccfit::chain_order::segmented);
-        eccfit::fault_accumulators b = eccfit::fault_count_blocks(in[k], eccfit::chain_order::stepwise);
-        const real got[] = {a.two_fault_tr, a.two_fault_pr, a.multi_fault_tr, a.multi_fault_pr};
-        const real want[] = {b.two_fault_tr, b.two_fault_pr, b.multi_fault_tr, b.multi_fault_pr};
-        for (int c = 0; c < 4; ++c)
-            ASSERT_TRUE(same_bits(got[c], want[c])) << "configuration " << k << " accumulator " << c << " segmented "
-                                                    << shown(got[c]) << " stepwise " << shown(want[c]);
+        ASSERT_TRUE(same_accumulators(eccfit::fault_count_blocks(in[k], eccfit::chain_order::segmented),
+                                      eccfit::fault_count_blocks(in[k], eccfit::chain_order::stepwise)))
+            << "configuration " << k << ", segmented against stepwise";
     }
 }
 
@@ -310,16 +311,13 @@ TEST(segments, fault_blocks_keep_their_bits_in_segments) {
 // is the segment's own after its first.
 TEST(segments, meeting_is_at_the_same_row) {
     eccfit::fault_block_inputs a{real(4), {}, {}, real(0), true};
-    const double rates[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
     for (int s = 0; s < eccfit::slot_count; ++s) {
-        a.fit_rates[s] = real(rates[s]);
+        a.fit_rates[s] = real(ordinary[s]);
         a.overlap_factors[s] = real(s < 3 ? 0 : 1);
     }
     a.overlap_factors[3] = real(0x1.f8d7bf6b71847p+23);
-    eccfit::fault_accumulators x = eccfit::fault_count_blocks(a, eccfit::chain_order::segmented);
-    eccfit::fault_accumulators y = eccfit::fault_count_blocks(a, eccfit::chain_order::stepwise);
-    EXPECT_TRUE(same_bits(x.multi_fault_tr, y.multi_fault_tr)) << shown(x.multi_fault_tr) << " " << shown(y.multi_fault_tr);
-    EXPECT_TRUE(same_bits(x.multi_fault_pr, y.multi_fault_pr)) << shown(x.multi_fault_pr) << " " << shown(y.multi_fault_pr);
+    EXPECT_TRUE(same_accumulators(eccfit::fault_count_blocks(a, eccfit::chain_order::segmented),
+                                  eccfit::fault_count_blocks(a, eccfit::chain_order::stepwise)));
 
     eccfit::fault_block_inputs b{real(36), {}, {}, real(0), true};
     eccfit::fault_factors f;
