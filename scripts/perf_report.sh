@@ -61,25 +61,23 @@ def lines(program, n, seed=1):
         f.writelines(out)
     return path
 
-def seconds(cmd, path, repeat=3):
-    best = None
-    for _ in range(repeat):
-        with open(path) as f:
-            t = time.perf_counter()
-            subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, check=True)
-            t = time.perf_counter() - t
-        best = t if best is None else min(best, t)
-    return best
+def children_cpu():
+    # User and system time of the child processes waited for so far.
+    t = os.times()
+    return t.children_user + t.children_system
 
 def timed(cmd, path):
     # The wall time of one run, and its user and system time.
-    before = os.times()
+    cpu = children_cpu()
     with open(path) as f:
         t = time.perf_counter()
         subprocess.run(cmd, stdin=f, stdout=subprocess.DEVNULL, check=True)
         t = time.perf_counter() - t
-    after = os.times()
-    return t, after.children_user - before.children_user + after.children_system - before.children_system
+    return t, children_cpu() - cpu
+
+def seconds(cmd, path, repeat=3):
+    # The best wall time of a few runs.
+    return min(timed(cmd, path)[0] for _ in range(repeat))
 
 def peak_kb(cmd, path):
     with open(path) as f:
@@ -182,11 +180,9 @@ for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
         shuffle.shuffle(order)
         for what in order:
             if what == "ceiling":
-                before = os.times()
+                cpu = children_cpu()
                 took[what] = side_by_side(single, part, 8)
-                after = os.times()
-                took["ceiling cpu"] = (after.children_user - before.children_user + after.children_system -
-                                       before.children_system)
+                took["ceiling cpu"] = children_cpu() - cpu
             else:
                 took[what], took[what + " cpu"] = timed(single if what == "one" else eights, path)
         speedup.append(took["one"] / took["eight"])
