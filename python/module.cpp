@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,6 +79,33 @@ bool comparable(py::handle v) {
     return py::isinstance<real>(v) || py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v);
 }
 
+// The sign of x - v for a finite real x and an int v, exactly: an int is
+// not rounded to a double first, so that only equal values compare equal
+// (and so hash alike), and ints beyond the double range compare too.
+int exact_order(const real_parts& x, py::handle v) {
+    py::object a = py::int_(x.sig), b = py::reinterpret_borrow<py::object>(v);
+    if (x.negative) a = py::reinterpret_steal<py::object>(PyNumber_Negative(a.ptr()));
+    if (!a) throw py::error_already_set();
+    py::object& shifted = x.exp >= 0 ? a : b;
+    shifted = py::reinterpret_steal<py::object>(PyNumber_Lshift(shifted.ptr(), py::int_(x.exp >= 0 ? x.exp : -x.exp).ptr()));
+    if (!shifted) throw py::error_already_set();
+    int less = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_LT);
+    int greater = less == 0 ? PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_GT) : 0;
+    if (less < 0 || greater < 0) throw py::error_already_set();
+    return less ? -1 : greater ? 1 : 0;
+}
+
+template <class op>
+py::object compared(real a, py::handle b) {
+    if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    if (!py::isinstance<py::int_>(b)) return py::bool_(op{}(a, real_of(b)));
+    real_parts p = parts(a);
+    // A NaN is unordered with every int as with zero.
+    if (p.kind == real_parts::nan) return py::bool_(op{}(a, real(0.0)));
+    int order = p.kind == real_parts::infinite ? (p.negative ? -1 : 1) : exact_order(p, b);
+    return py::bool_(op{}(order, 0));
+}
+
 // format(x, pattern): [[fill]align][sign][width][.precision][g|G], as for a
 // float; the digits come from the exact value.
 std::string format_with(real x, const std::string& pattern) {
@@ -129,11 +158,35 @@ py::tuple state_of(real x) {
     return py::make_tuple(static_cast<int>(p.kind), p.negative, p.sig, p.exp);
 }
 
+// Whether parts() gives these for some real: a finite one has a 53-bit
+// significand, a value in the real's range and no bit below 2^-16434; a
+// NaN has a non-zero fraction.
+bool possible_state(int kind, std::uint64_t sig, long long exp) {
+    constexpr std::uint64_t hidden = std::uint64_t{1} << 52;
+    switch (kind) {
+    case real_parts::zero:
+    case real_parts::infinite:
+        return sig == 0 && exp == 0;
+    case real_parts::nan:
+        return sig != 0 && sig < hidden && exp == 0;
+    case real_parts::finite:
+        if (sig < hidden || sig >= 2 * hidden || exp < -16486 || exp > 16383 - 52) return false;
+        return exp >= -16434 || (sig & ((std::uint64_t{1} << (-16434 - exp)) - 1)) == 0;
+    default:
+        return false;
+    }
+}
+
 real from_state(const py::tuple& t) {
-    auto kind = static_cast<real_parts::kind_t>(t[0].cast<int>());
+    if (t.size() != 4) throw py::value_error("not the state of an eccfit.Real");
+    int k = t[0].cast<int>();
     bool negative = t[1].cast<bool>();
     std::uint64_t sig = t[2].cast<std::uint64_t>();
-    int exp = t[3].cast<int>();
+    long long e = t[3].cast<long long>();
+    // A corrupt or crafted pickle is refused rather than built.
+    if (!possible_state(k, sig, e)) throw py::value_error("not the state of an eccfit.Real");
+    auto kind = static_cast<real_parts::kind_t>(k);
+    int exp = static_cast<int>(e);
     switch (kind) {
     case real_parts::zero:
         return negative ? -real(0.0) : real(0.0);
@@ -153,7 +206,7 @@ real from_state(const py::tuple& t) {
 }
 
 const char* real_doc = R"(A rate as eccfit computes it: a binary number with a 53-bit significand
-and the exponent range of the x87 extended format, down to about 3.6e-4951,
+and the exponent range of the x87 extended format, down to about 7.5e-4948,
 far below the range of a float.
 
 str(x) is the programs' 6-digit form; format(x, '.17g') the --digits 17
@@ -185,48 +238,26 @@ void bind_real(py::module_& m) {
             },
             "(mantissa, exponent) with x = mantissa * 10**exponent nearly: the mantissa is the float "
             "nearest x / 10**exponent, of magnitude in [1, 10); zeros, infinities and NaNs give (x, 0).")
-        .def(
-            "__eq__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a == real_of(b));
-            },
-            py::is_operator())
-        .def(
-            "__ne__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a != real_of(b));
-            },
-            py::is_operator())
-        .def(
-            "__lt__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a < real_of(b));
-            },
-            py::is_operator())
-        .def(
-            "__le__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a <= real_of(b));
-            },
-            py::is_operator())
-        .def(
-            "__gt__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a > real_of(b));
-            },
-            py::is_operator())
-        .def(
-            "__ge__", [](real a, py::handle b) -> py::object {
-                if (!comparable(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a >= real_of(b));
-            },
-            py::is_operator())
+        .def("__eq__", &compared<std::equal_to<>>, py::is_operator())
+        .def("__ne__", &compared<std::not_equal_to<>>, py::is_operator())
+        .def("__lt__", &compared<std::less<>>, py::is_operator())
+        .def("__le__", &compared<std::less_equal<>>, py::is_operator())
+        .def("__gt__", &compared<std::greater<>>, py::is_operator())
+        .def("__ge__", &compared<std::greater_equal<>>, py::is_operator())
         // Equal values hash alike, floats and Decimals included.
         .def("__hash__",
              [](real x) {
                  double d = to_double(x);
                  if (real(d) == x || x.is_nan()) return py::hash(py::float_(d));
                  return py::hash(to_decimal(x));
+             })
+        // Every protocol makes the object as protocol 2 does, with
+        // Real.__new__ and __setstate__: protocols 0 and 1 would otherwise
+        // build it through a base that cannot make one.
+        .def("__reduce__",
+             [](real x) {
+                 return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
+                                       py::make_tuple(py::type::of<real>()), state_of(x));
              })
         .def(py::pickle([](real x) { return state_of(x); }, [](const py::tuple& t) { return from_state(t); }));
 }
@@ -298,7 +329,12 @@ py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool 
             }
         };
         std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        pool.reserve(threads);
+        try {
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Out of threads: those started share the work.
+        }
         work();
         for (std::thread& t : pool) t.join();
     }

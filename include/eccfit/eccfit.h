@@ -6,8 +6,8 @@
 // adds the include directory, the libraries and -ffp-contract=off, which
 // code that inlines the arithmetic needs so that no multiply-add is fused.
 // Without CMake: -I<prefix>/include -ffp-contract=off (on 32-bit x86 also
-// -msse2 -mfpmath=sse) and
-// -leccfit_symbol -leccfit_secded -leccfit_frame -leccfit_kernel -pthread.
+// -msse2 -mfpmath=sse) and, in this order,
+// -leccfit_symbol_programs -leccfit_symbol -leccfit_secded -leccfit_frame -leccfit_kernel -pthread.
 //
 // real (kernel/real.h)
 //   The working real: a 53-bit significand with the exponent range of the

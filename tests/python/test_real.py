@@ -125,14 +125,57 @@ def test_comparisons_and_hash():
     assert bool(tiny) and not bool(zero)
 
 
+def test_ints_compare_exactly():
+    # An int is not rounded to a double first: equal values only compare
+    # equal (and so hash alike), and ints beyond the double range compare.
+    big = eccfit.Real(2.0**53)
+    assert big == 2**53 and hash(big) == hash(2**53)
+    assert big != 2**53 + 1 and big < 2**53 + 1 and not big >= 2**53 + 1
+    assert eccfit.Real(-(2.0**60)) > -(2**60) - 1 and eccfit.Real(-(2.0**60)) == -(2**60)
+    assert eccfit.Real(1.0) < 10**400 and eccfit.Real(-1.0) > -(10**400) and eccfit.Real(1.0) != 10**400
+    assert eccfit.Real(math.inf) > 10**400 and eccfit.Real(-math.inf) < -(10**400)
+    assert eccfit.Real(2.5) > 2 and eccfit.Real(2.5) < 3 and eccfit.Real(-0.0) == 0 and eccfit.Real(1.0) == True
+    tiny = eccfit.double_chip(1, "x8", [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1]).SDC_tr
+    assert 0 < tiny < 1 and tiny != 0 and -tiny.to_decimal() < 0
+    nan = eccfit.single_chip(1, "x4", [0] * 12).CE_tr
+    assert not (nan == 10**400) and nan != 1 and not (nan < 1) and not (nan >= 10**400)
+
+
 def test_pickle_keeps_every_bit():
     nan = eccfit.single_chip(1, "x4", [0] * 12).CE_tr
     tiny = eccfit.double_chip(1, "x8", [1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]).SDC_tr
     assert str(tiny) == "1.4118e-4534"
     for x in (tiny, eccfit.Real(-0.0), eccfit.Real(math.inf), eccfit.Real(-math.inf), eccfit.Real(1.5), nan):
-        y = pickle.loads(pickle.dumps(x))
-        assert format(y, ".40g") == format(x, ".40g")
-        assert str(y.to_decimal()) == str(x.to_decimal())
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            y = pickle.loads(pickle.dumps(x, protocol))
+            assert format(y, ".40g") == format(x, ".40g")
+            assert str(y.to_decimal()) == str(x.to_decimal())
+
+
+@pytest.mark.parametrize("state", [
+    (1, False, 1, -(2**31)),            # significand not of 53 bits
+    (1, False, 2**60, 0),
+    (1, False, 2**52, -16487),          # below 2^-16434
+    (1, False, 2**52 + 1, -16435),      # a bit below 2^-16434
+    (1, False, 2**52, 16332),           # above the range
+    (3, False, 0, 0),                   # a NaN without a fraction
+    (0, False, 1, 0),
+    (7, False, 0, 0),                   # no such kind
+    (1, False, 2**52),
+])
+def test_a_state_no_real_has_is_refused(state):
+    x = eccfit.Real.__new__(eccfit.Real)
+    with pytest.raises(ValueError, match="not the state of an eccfit.Real"):
+        x.__setstate__(state)
+
+
+def test_the_range_ends_unpickle():
+    smallest, largest = eccfit.Real.__new__(eccfit.Real), eccfit.Real.__new__(eccfit.Real)
+    smallest.__setstate__((1, False, 2**52, -16486))
+    largest.__setstate__((1, True, 2**53 - 1, 16331))
+    with decimal.localcontext(decimal.Context(prec=20000)):
+        assert smallest.to_decimal() == decimal.Decimal(2) ** -16434
+        assert largest.to_decimal() == -(2**53 - 1) * decimal.Decimal(2) ** 16331
 
 
 def test_docstrings_say_what_float_loses():

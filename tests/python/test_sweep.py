@@ -2,6 +2,8 @@
 configuration."""
 
 import math
+import subprocess
+import sys
 import threading
 import warnings
 
@@ -83,6 +85,26 @@ def test_threads_give_the_same_values(rng, code):
         t.join()
     for o in outs:
         pd.testing.assert_frame_equal(o, outs[0])
+
+
+def test_a_sweep_short_of_threads_runs_on_those_it_has(rng, tmp_path):
+    # Under an address-space limit only a few 8 MB thread stacks fit: the
+    # sweep runs on the threads it could start, with the same values.
+    table = frame(rng, 64 * 16)
+    path = tmp_path / "table.pkl"
+    table.to_pickle(path)
+    script = f"""
+import resource, sys, pandas as pd, eccfit
+table = pd.read_pickle({str(path)!r})
+one = eccfit.sweep("double_chip", table, jobs=1)
+size = int(next(l for l in open("/proc/self/status") if l.startswith("VmSize")).split()[1]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (64 << 20), resource.RLIM_INFINITY))
+many = eccfit.sweep("double_chip", table, jobs=64)
+pd.testing.assert_frame_equal(many, one)
+print("same")
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "same\n", "")
 
 
 def test_errors_name_the_row(rng):
