@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -33,6 +32,11 @@ struct batch_slot {
     std::vector<std::string> record;  // with CSV input: the cells of its row
     bool unreadable = false;          // with CSV input: a record that could not be read (text says why)
     std::vector<const char*> fields;
+    // With text input, whether `line` is split into `fields` (and `given`
+    // of them): the split ends each field in a NUL inside the line, so a
+    // retry after memory ran out takes the split as it stands.
+    bool split = false;
+    int given = 0;
     std::vector<std::string_view> cells;  // the input columns the output shows
     enum { skipped, printed, failed, out_of_memory } outcome = skipped;
     std::string text;                   // the block or row; or the message
@@ -81,8 +85,12 @@ bool prepare(const run_context& run, batch_slot& slot) {
         if (slot.unreadable) return false;
         return map_csv_row(run.csv->columns, slot.record, slot.fields, slot.cells, slot.text);
     }
-    if (refused(slot.line, slot.too_long, slot.text)) return false;
-    int given = split_batch_line(slot.line, run.program.field_count, slot.fields);
+    if (!slot.split) {
+        if (refused(slot.line, slot.too_long, slot.text)) return false;
+        slot.given = split_batch_line(slot.line, run.program.field_count, slot.fields);
+        slot.split = true;
+    }
+    int given = slot.given;
     if (given < 0) {
         slot.outcome = batch_slot::skipped;
         return false;
@@ -167,6 +175,7 @@ public:
         // budget, in bytes: about jobs times the line bound in all.
         chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
         int chunks = threaded ? 3 : 1;
+        flight_.reserve(static_cast<std::size_t>(chunks));
         for (int i = 0; i < chunks; ++i) {
             free_.push_back(std::make_unique<chunk>());
             free_.back()->slots.resize(chunk_lines_);
@@ -194,7 +203,9 @@ private:
     byte_sink& err_;
     std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
     std::vector<std::unique_ptr<chunk>> free_;
-    std::deque<std::unique_ptr<chunk>> flight_;
+    // Oldest first; its room is taken at the start, so that keeping a
+    // chunk in flight never needs memory.
+    std::vector<std::unique_ptr<chunk>> flight_;
     std::mutex mutex_;
     std::condition_variable done_;
     unsigned long long number_ = 0;
@@ -211,17 +222,24 @@ private:
 bool pipeline::read_chunk(chunk& c) {
     c.count = 0;
     std::size_t bytes = 0;
-    while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
-        if (lines_.may_wait()) {
-            if (c.count > 0) break;
-            // What went out so far (a CSV header) goes before the wait.
-            if (!out_.flush()) break;
+    try {
+        while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
+            if (lines_.may_wait()) {
+                if (c.count > 0) break;
+                // What went out so far (a CSV header) goes before the wait.
+                if (!out_.flush()) break;
+            }
+            batch_slot& slot = c.slots[c.count];
+            if (!take_line(slot)) continue;
+            bytes += slot.line.size();
+            for (const std::string& cell : slot.record) bytes += cell.size();
+            ++c.count;
         }
-        batch_slot& slot = c.slots[c.count];
-        if (!take_line(slot)) continue;
-        bytes += slot.line.size();
-        for (const std::string& cell : slot.record) bytes += cell.size();
-        ++c.count;
+    } catch (const std::bad_alloc&) {
+        // No memory for the next line: the lines before it still run and
+        // print, then the run ends.
+        ended_ = true;
+        out_of_memory_ = true;
     }
     return c.count > 0;
 }
@@ -230,6 +248,7 @@ bool pipeline::read_chunk(chunk& c) {
 // on it; whether the slot now holds something to run or report.
 bool pipeline::take_line(batch_slot& slot) {
     std::string& text = run_.csv ? csv_line_ : slot.line;
+    slot.split = false;
     line_reader::status s = lines_.next(text);
     if (s == line_reader::end || s == line_reader::failed) {
         ended_ = true;
@@ -294,13 +313,20 @@ void pipeline::compute(chunk& c) {
     for (std::size_t g = 0; g < groups; ++g) {
         batch_slot* first = &c.slots[g * group_size];
         std::size_t n = std::min(group_size, c.count - g * group_size);
-        pool_.submit([this, &c, first, n] {
+        try {
+            pool_.submit([this, &c, first, n] {
+                run_group(run_, first, n);
+                if (--c.pending == 0) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    done_.notify_all();
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            // No memory to queue the group: the reading thread computes it,
+            // so that no group of a chunk in flight is left undone.
             run_group(run_, first, n);
-            if (--c.pending == 0) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.notify_all();
-            }
-        });
+            --c.pending;
+        }
     }
 }
 
@@ -340,7 +366,7 @@ int pipeline::run() {
         if (!flight_.empty() && (flight_.front()->pending == 0 || ended_ || free_.empty() || lines_.may_wait())) {
             // Answer what is in flight before the input could make us wait.
             std::unique_ptr<chunk> c = std::move(flight_.front());
-            flight_.pop_front();
+            flight_.erase(flight_.begin());
             wait_for(*c);
             stop = !print(*c);
             free_.push_back(std::move(c));
@@ -354,8 +380,8 @@ int pipeline::run() {
             free_.push_back(std::move(c));
             continue;
         }
-        compute(*c);
         flight_.push_back(std::move(c));
+        compute(*flight_.back());
     }
     // Chunks still computing finish before their slots go away.
     for (auto& c : flight_) wait_for(*c);

@@ -20,6 +20,7 @@ std::size_t control_character(std::string_view line) {
 
 int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields) {
     fields.clear();
+    fields.reserve(static_cast<std::size_t>(wanted > 0 ? wanted : 0));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     char* c = line.data();
     char* end = c + line.size();

@@ -20,7 +20,8 @@ std::size_t control_character(std::string_view line);
 // as on a command line). A CR ending the line belongs to the line end.
 // Returns how many fields were taken, or -1 for a line that holds no
 // configuration: one with nothing but blanks, or whose first character
-// other than a blank is '#'.
+// other than a blank is '#'. It allocates, if at all, before it changes the
+// line: when memory runs out, the line is still whole.
 int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields);
 
 }  // namespace eccfit

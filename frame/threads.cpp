@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <new>
 #include <system_error>
 
 namespace eccfit {
@@ -12,6 +13,8 @@ worker_pool::worker_pool(int threads) {
         while (size() < threads) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
         // Out of threads: those started share the work.
+    } catch (const std::bad_alloc&) {
+        // Out of memory for one more: the same.
     }
 }
 
