@@ -59,10 +59,12 @@ std::string word_list(const word_choices& list) {
 }
 
 // A whole decimal number from `low` to `high`, with no more digits than
-// `high` has, and nothing else.
+// `high` has after its leading zeros, and nothing else.
 bool parse_count(const char* text, int low, int high, int& count) {
     std::size_t width = std::to_string(high).size();
-    if (*text == '\0' || std::strlen(text) > width) return false;
+    if (*text == '\0') return false;
+    while (text[0] == '0' && text[1] != '\0') ++text;
+    if (std::strlen(text) > width) return false;
     int n = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return false;

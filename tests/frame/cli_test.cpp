@@ -83,6 +83,8 @@ TEST(command_line, usage_errors) {
                  {{"--digits=-3", "1", "2"}, "invalid number of digits '-3' (expected 1 to 40)"},
                  {{"--digits", "-3", "1", "2"}, "invalid number of digits '-3' (expected 1 to 40)"},
                  {{"1", "2", "--d=100"}, "invalid number of digits '100' (expected 1 to 40)"},
+                 {{"1", "2", "--d=000"}, "invalid number of digits '000' (expected 1 to 40)"},
+                 {{"1", "2", "--d=00041"}, "invalid number of digits '00041' (expected 1 to 40)"},
                  {{"--frobnicate", "1", "2"}, "unknown option '--frobnicate'"},
                  {{"1", "2", "--bogus", "extra"}, "unknown option '--bogus'"},
                  {{"--digitsx=3", "1", "2"}, "unknown option '--digitsx=3'"},
@@ -155,6 +157,7 @@ TEST(command_line, options_stand_anywhere_before_the_end_of_options) {
         {{"1", "x", "--digits", "2"}, two},
         {{"1", "x", "--dig=2"}, two},
         {{"1", "x", "--d", "2"}, two},
+        {{"--digits=0002", "1", "x"}, two},  // leading zeros, however many
         {{"--digits", "2", "--digits", "6", "1", "x"}, one_x},  // the last one counts
         {{"--strict", "1", "x", "--output-format=text"}, one_x},
         {{"--csv", "--output-format=t", "1", "x"}, one_x},
