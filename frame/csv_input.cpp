@@ -1,5 +1,8 @@
 #include "frame/csv_input.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "frame/program.h"
 #include "frame/quote.h"
 #include "kernel/class_rates.h"
@@ -100,7 +103,9 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     columns = csv_columns();
     columns.width = header.size();
     columns.field_column.assign(static_cast<std::size_t>(program.field_count), none);
-    std::vector<std::size_t> passed;  // pass-through columns, to find repeats
+    // Pass-through columns by name, to find repeats in one look each: a
+    // header may have a hundred thousand columns.
+    std::unordered_map<std::string_view, std::size_t> passed;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& name = header[i];
         auto repeated = [&](std::size_t first) {
@@ -119,9 +124,8 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
             continue;
         }
         if (is_output_name(name)) continue;
-        for (std::size_t p : passed)
-            if (header[p] == name) return repeated(p);
-        passed.push_back(i);
+        auto seen = passed.emplace(name, i);
+        if (!seen.second) return repeated(seen.first->second);
         columns.kept.push_back(i);
         columns.names.push_back(name);
     }
