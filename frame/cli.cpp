@@ -262,14 +262,16 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
         if (result.action != command_line::run) return result;
         jobs = jobs || option->id == option_id::jobs;
     }
+    // CSV input is a batch of its own.
+    const char* batch_by = result.batch ? "--batch" : "--input-format=csv";
     if (result.input == input_kind::csv) result.batch = true;
     if (result.log10 && result.output == output_kind::text)
         return failed("option '--log10' needs '--output-format=csv' or '--output-format=jsonl'");
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         if (!result.fields.empty())
-            return failed("unexpected argument " + quote(result.fields[0]) +
-                          " (with '--batch' the fields come from standard input)");
+            return failed("unexpected argument " + quote(result.fields[0]) + " (with '" + batch_by +
+                          "' the fields come from standard input)");
         return result;
     }
     if (static_cast<int>(result.fields.size()) < program.field_count)
@@ -334,8 +336,9 @@ std::string help_text(const program_spec& program) {
            "number, and the lines after it go on. The output is the same for every\n"
            "--jobs.\n"
            "\n"
-           "Exit status: 0 on success, 1 if a batch line failed or the output could not\n"
-           "be written, 2 for a usage error.\n";
+           "Exit status: 0 on success, 1 if a batch line failed, standard input could\n"
+           "not be read, the output could not be written or memory ran out, 2 for a\n"
+           "usage error.\n";
 }
 
 std::string version_text(const program_spec& program) {

@@ -113,7 +113,7 @@ TEST(command_line, usage_errors) {
                  {{"--jobs", "2", "1", "2"}, "option '--jobs' needs '--batch'"},
                  {{"1", "2", "--batch"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
                  {{"--input-format=csv", "a\tb"},
-                  "unexpected argument 'a\\tb' (with '--batch' the fields come from standard input)"},
+                  "unexpected argument 'a\\tb' (with '--input-format=csv' the fields come from standard input)"},
                  {{"1", "bad"}, "bad second field"},
                  {{"--strict", "1,5", "x"}, "invalid number '1,5' (read as 1)"},
                  {{"x", "--strict", "1"}, "invalid number 'x' (read as 0)"},
