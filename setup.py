@@ -15,6 +15,8 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 root = pathlib.Path(__file__).resolve().parent
+# setuptools wants the folder for its metadata to exist already.
+(root / "build-pip").mkdir(exist_ok=True)
 
 
 class cmake_build_ext(build_ext):

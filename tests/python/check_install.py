@@ -1,7 +1,8 @@
 """Installs the module as a user would and imports it from there.
 
     check_install.py cmake BUILD PREFIX SITE_DIR   # cmake --install BUILD --prefix PREFIX
-    check_install.py pip SOURCE WORK               # a venv, pip install --no-build-isolation
+    check_install.py pip SOURCE WORK               # a venv, pip install --no-build-isolation,
+                                                   # of the tree and of its sdist
 """
 
 import os
@@ -44,12 +45,18 @@ def main(argv):
         shutil.copytree(source, work / "src", ignore=shutil.ignore_patterns("build*", ".git", "__pycache__"))
         run(sys.executable, "-m", "venv", "--system-site-packages", work / "venv")
         python = work / "venv" / "bin" / "python"
-        run(python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-cache-dir", work / "src",
-            env=env)
-        run(python, "-c", check, work / "venv", env=env, cwd=work)
-        # pyproject.toml's version is the project's, which the module reports.
-        run(python, "-c", "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__",
-            env=env, cwd=work)
+        # From the tree, then from the source distribution made from it.
+        run(python, "setup.py", "-q", "sdist", "--dist-dir", work / "dist", env=env, cwd=work / "src")
+        sdists = list((work / "dist").glob("eccfit-*.tar.gz"))
+        assert len(sdists) == 1, sdists
+        for package in (work / "src", sdists[0]):
+            run(python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-cache-dir",
+                "--force-reinstall", "--no-deps", package, env=env)
+            run(python, "-c", check, work / "venv", env=env, cwd=work)
+            # pyproject.toml's version is the project's, which the module reports.
+            run(python, "-c",
+                "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__",
+                env=env, cwd=work)
     else:
         sys.exit(f"unknown mode {mode}")
 
