@@ -46,7 +46,13 @@ code code_of(const std::string& name) {
 // A str is read as the command line reads it; a Real is taken as it is and
 // anything else goes through float(), exactly.
 field field_of(py::handle v) {
-    if (py::isinstance<py::str>(v)) return {true, v.cast<std::string>(), real()};
+    if (py::isinstance<py::str>(v)) {
+        std::string text = v.cast<std::string>();
+        // The field is read as a C string: a NUL would end it unseen.
+        if (text.find('\0') != std::string::npos)
+            throw py::value_error("a field holds a NUL character: " + std::string(py::repr(v)));
+        return {true, std::move(text), real()};
+    }
     if (py::isinstance<real>(v)) return {false, std::string(), v.cast<real>()};
     return {false, std::string(), real(PyFloat_AsDouble(v.ptr()))};
 }

@@ -13,6 +13,7 @@ Input the command line rejects raises ValueError with its message.
 """
 
 import warnings as _warnings
+from collections.abc import Mapping
 
 from ._core import Real, class_names as _names, compute as _compute, compute_many as _compute_many
 from ._core import version as __version__
@@ -86,6 +87,9 @@ def _run(code, fields):
 
 
 def _rates(rates):
+    # A text or a mapping would be taken apart into characters or keys.
+    if isinstance(rates, (str, bytes, Mapping)):
+        raise TypeError(f"rates must be a sequence of twelve numbers, not a {type(rates).__name__}")
     rates = list(rates)
     if len(rates) != len(rate_names):
         raise ValueError(f"expected 12 rates (tr0, pr0, ..., tr5, pr5), got {len(rates)}")

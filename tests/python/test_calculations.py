@@ -96,6 +96,16 @@ def test_argument_errors():
         eccfit.secded([1])
     with pytest.raises(TypeError):
         eccfit.secded(None)
+    # Taken apart, these would have made twelve fields.
+    for rates in ("1" * 12, b"1" * 12, {name: 1 for name in eccfit.rate_names}):
+        with pytest.raises(TypeError, match="rates must be a sequence"):
+            eccfit.single_chip(1, "x4", rates)
+    # Fields are read as C strings: a NUL would end one unseen.
+    for fields in (("1", "x4\0junk", ones), ("1\0 2", "x4", ones), (1, "x8", ["1\x00"] + ones[1:])):
+        with pytest.raises(ValueError, match="holds a NUL"):
+            eccfit.double_chip(*fields)
+    with pytest.raises(ValueError, match="holds a NUL"):
+        eccfit.secded("2\0")
 
 
 def test_reals_are_taken_exactly():
