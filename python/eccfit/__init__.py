@@ -12,6 +12,7 @@ them (as C's atof does, with a warning when the text is not read in full).
 Input the command line rejects raises ValueError with its message.
 """
 
+import operator as _operator
 import warnings as _warnings
 from collections.abc import Mapping
 
@@ -159,16 +160,23 @@ def sweep(code, table, jobs=None, exact=False):
     The values are those the command line prints, bit for bit.
 
     The rows are computed sixteen at a time side by side, as the programs'
-    batches are, on `jobs` threads (default: one per CPU the process may
-    use) that do not hold the interpreter lock. A row that cannot run
+    batches are, on `jobs` threads (1 to 1024; default: one per CPU the
+    process may use) that do not hold the interpreter lock. A row that cannot run
     raises ValueError "row N: ..." (N counted from 0) with the command
     line's message; numbers not read in full warn "row N: '1,5' read as 1".
     """
     import pandas as pd
 
     wanted = _columns(code)
-    if jobs is not None and (not isinstance(jobs, int) or jobs < 1):
-        raise ValueError(f"jobs must be a whole number of at least 1, not {jobs!r}")
+    if jobs is not None:
+        # Any whole number, numpy's among them, up to the programs' bound.
+        try:
+            count = None if isinstance(jobs, bool) else _operator.index(jobs)
+        except TypeError:
+            count = None
+        if count is None or not 1 <= count <= 1024:
+            raise ValueError(f"jobs must be a whole number from 1 to 1024, not {jobs!r}")
+        jobs = count
     if not isinstance(table, pd.DataFrame):
         table = pd.DataFrame([_canonical(row, wanted, n) for n, row in enumerate(table)])
     by_lower = _match(table.columns, wanted, "")

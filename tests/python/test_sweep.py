@@ -71,6 +71,7 @@ def test_threads_give_the_same_values(rng, code):
     table = frame(rng, 64, code)
     one = eccfit.sweep(code, table, jobs=1, exact=True)
     pd.testing.assert_frame_equal(eccfit.sweep(code, table, jobs=7, exact=True).astype(str), one.astype(str))
+    pd.testing.assert_frame_equal(eccfit.sweep(code, table, jobs=np.int64(3), exact=True).astype(str), one.astype(str))
     pd.testing.assert_frame_equal(eccfit.sweep(code, table), one.drop(columns=[c for c in one if c.startswith("exact_")]))
     # Sweeps from several Python threads at once.
     outs = [None] * 4
@@ -120,8 +121,9 @@ def test_errors_name_the_row(rng):
         eccfit.sweep("secded", pd.DataFrame({"scale": [1], "SCALE": [2]}))
     with pytest.raises(ValueError, match="unknown code"):
         eccfit.sweep("chipkill", table)
-    with pytest.raises(ValueError, match="jobs"):
-        eccfit.sweep("double_chip", table, jobs=0)
+    for jobs in (0, 1025, 2**40, 2.0, True, "2"):
+        with pytest.raises(ValueError, match="jobs must be a whole number from 1 to 1024"):
+            eccfit.sweep("double_chip", table, jobs=jobs)
     table.loc[3, "width"] = math.nan
     with pytest.raises(TypeError, match="row 3: the device width must be a str"):
         eccfit.sweep("double_chip", table)
