@@ -112,22 +112,32 @@ py::object compared(real a, py::handle b) {
     return py::bool_(op{}(order, 0));
 }
 
-// format(x, pattern): [[fill]align][sign][width][.precision][g|G], as for a
-// float; the digits come from the exact value.
+// format(x, pattern): [[fill]align][sign][0][width][.precision][g|G], as
+// for a float; the digits come from the exact value.
 std::string format_with(real x, const std::string& pattern) {
     std::size_t i = 0, n = pattern.size();
     char fill = ' ', align = '>';
-    auto is_align = [](char c) { return c == '<' || c == '>' || c == '^'; };
+    bool aligned = false, filled = false;
+    auto is_align = [](char c) { return c == '<' || c == '>' || c == '^' || c == '='; };
     if (n >= 2 && is_align(pattern[1])) {
         fill = pattern[0];
         align = pattern[1];
         i = 2;
+        aligned = filled = true;
     } else if (n >= 1 && is_align(pattern[0])) {
         align = pattern[0];
         i = 1;
+        aligned = true;
     }
     char sign = '-';
     if (i < n && (pattern[i] == '+' || pattern[i] == '-' || pattern[i] == ' ')) sign = pattern[i++];
+    // A 0 before the width pads with zeros, after the sign unless an
+    // alignment is given, and unless a fill is given.
+    if (i < n && pattern[i] == '0') {
+        ++i;
+        if (!filled) fill = '0';
+        if (!aligned) align = '=';
+    }
     std::size_t width = 0;
     while (i < n && std::isdigit(static_cast<unsigned char>(pattern[i]))) width = width * 10 + (pattern[i++] - '0');
     int precision = default_digits;
@@ -149,6 +159,11 @@ std::string format_with(real x, const std::string& pattern) {
     if (sign != '-' && text[0] != '-') text.insert(text.begin(), sign);
     if (text.size() < width) {
         std::size_t pad = width - text.size();
+        if (align == '=') {
+            std::size_t signs = text[0] == '-' || text[0] == '+' || text[0] == ' ' ? 1 : 0;
+            text.insert(signs, pad, fill);
+            return text;
+        }
         std::size_t left = align == '<' ? 0 : align == '^' ? pad / 2 : pad;
         text = std::string(left, fill) + text + std::string(pad - left, fill);
     }

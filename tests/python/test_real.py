@@ -50,6 +50,10 @@ def test_format_precisions_and_layout():
     assert format(eccfit.Real(2.5), "*<6g") == "2.5***"
     assert format(eccfit.Real(2.5), "+g") == "+2.5"
     assert format(eccfit.Real(-2.5), "^8g") == "  -2.5  "
+    # Zero padding after the sign, and the '=' alignment, as for a float.
+    for f in (-1.5, 1.5, 0.0, -0.0, math.inf, -math.inf, 1e-30):
+        for pattern in ("010g", "+010g", " 08.3g", "=10g", "*=+10g", "<010g", "*<010g", "^010G", "03g"):
+            assert format(eccfit.Real(f), pattern) == format(f, pattern), (f, pattern)
     for pattern in (".3f", "e", "%", ".g"):
         with pytest.raises(ValueError):
             format(x, pattern)
