@@ -388,7 +388,7 @@ int pipeline::run() {
     if (!usage_.empty()) return 2;
     if (out_of_memory_) {
         out_.flush();
-        write_error(err_, run_.program, "out of memory");
+        write_out_of_memory(err_, run_.program.name);
         return 1;
     }
     if (!out_.flush()) {
@@ -429,7 +429,7 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         return status;
     } catch (const std::bad_alloc&) {
         out.flush();
-        write_error(err, program, "out of memory");
+        write_out_of_memory(err, program.name);
         return 1;
     }
 }

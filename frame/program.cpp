@@ -72,7 +72,7 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
         return run_once(program, line, out, err);
     } catch (const std::bad_alloc&) {
         out.flush();
-        write_line(err, std::string(program.name) + ": out of memory\n");
+        write_out_of_memory(err, program.name);
         return 1;
     }
 }

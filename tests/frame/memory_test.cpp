@@ -20,6 +20,9 @@ namespace {
 
 // The allocation that fails, counted down from the next one; 0 fails none.
 std::atomic<long> countdown{0};
+// Whether memory stays exhausted once an allocation has failed, and whether
+// one has.
+std::atomic<bool> persistent{false}, exhausted{false};
 // Allocations made so far.
 std::atomic<long> made{0};
 
@@ -27,7 +30,11 @@ std::atomic<long> made{0};
 
 void* operator new(std::size_t n) {
     made.fetch_add(1, std::memory_order_relaxed);
-    if (countdown.load(std::memory_order_relaxed) > 0 && countdown.fetch_sub(1) == 1) throw std::bad_alloc();
+    if (exhausted.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (countdown.load(std::memory_order_relaxed) > 0 && countdown.fetch_sub(1) == 1) {
+        if (persistent.load(std::memory_order_relaxed)) exhausted = true;
+        throw std::bad_alloc();
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -62,6 +69,7 @@ run_output run_failing(const std::vector<std::string>& args, const std::string& 
     countdown = k;
     int status = eccfit::program_main(eccfit::single_chip_program, static_cast<int>(argv.size()), argv.data(), in,
                                       out, err);
+    exhausted = false;
     count = made.load() - before;
     if (k > 0 && countdown.exchange(0) > 0) count = -1;  // fewer allocations than k
     return {status, out_text.str(), err_text.str()};
@@ -112,7 +120,10 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-void check_every_allocation(const std::vector<std::string>& args, int lines) {
+// Every `stride`-th allocation of the run failing in turn, once or for good:
+// the run either gets over it unseen, or ends in whole records, says it ran
+// out of memory last, and says nothing else but what the run says anyway.
+void check_allocations(const std::vector<std::string>& args, int lines, long stride = 1) {
     const bool csv = std::find(args.begin(), args.end(), "--input-format=csv") != args.end();
     const std::string in = input_lines(lines, csv);
     const run_output whole = run(eccfit::single_chip_program, args, in);
@@ -128,40 +139,50 @@ void check_every_allocation(const std::vector<std::string>& args, int lines) {
         joined += records.back();
     }
     ASSERT_EQ(whole.out, joined);
-    const std::vector<std::string> may_say = {lines_of(whole.err)[0], "eccfit_symbol_one: out of memory",
-                                              "eccfit_symbol_one: cannot write to standard output"};
+    const std::string oom = "eccfit_symbol_one: out of memory";
+    const std::vector<std::string> may_say = {lines_of(whole.err)[0], oom};
 
     long total = 0;
     run_failing(args, in, 0, total);
     ASSERT_GT(total, 100);
-    for (long k = 1; k <= total + 5; ++k) {
-        long count = 0;
-        run_output r = run_failing(args, in, k, count);
-        bool failed = count >= 0;
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of about " + std::to_string(total));
-        if (!failed) {
-            EXPECT_EQ(r.status, whole.status);
-            EXPECT_EQ(r.out, whole.out);
-            EXPECT_EQ(r.err, whole.err);
-            continue;
+    for (bool for_good : {false, true}) {
+        persistent = for_good;
+        for (long k = 1; k <= total + 5; k += stride) {
+            long count = 0;
+            run_output r = run_failing(args, in, k, count);
+            SCOPED_TRACE(std::string(for_good ? "from" : "at") + " allocation " + std::to_string(k) + " of about " +
+                         std::to_string(total));
+            if (r.err.find("out of memory") == std::string::npos) {
+                EXPECT_EQ(r.status, whole.status);
+                EXPECT_EQ(r.out, whole.out);
+                EXPECT_EQ(r.err, whole.err);
+                continue;
+            }
+            EXPECT_GE(count, 0);
+            EXPECT_EQ(r.status, 1);
+            std::vector<std::string> said = lines_of(r.err);
+            for (const std::string& line : said)
+                EXPECT_NE(std::find(may_say.begin(), may_say.end(), line), may_say.end()) << line;
+            EXPECT_EQ(said.back(), oom);
+            EXPECT_GE(whole_records(r.out, records), 0) << r.out;
         }
-        EXPECT_EQ(r.status, 1);
-        for (const std::string& said : lines_of(r.err))
-            EXPECT_NE(std::find(may_say.begin(), may_say.end(), said), may_say.end()) << said;
-        if (r.err.find("out of memory") != std::string::npos)
-            EXPECT_GE(whole_records(r.out, records), 0) << r.out;  // whole blocks only
-        else
-            EXPECT_EQ(whole.out.compare(0, r.out.size(), r.out), 0) << r.out;
     }
+    persistent = false;
 }
 
-TEST(memory, every_allocation_of_a_batch_on_one_thread) { check_every_allocation({"--batch", "--jobs", "1"}, 40); }
+TEST(memory, every_allocation_of_a_batch_on_one_thread) { check_allocations({"--batch", "--jobs", "1"}, 40); }
 
-TEST(memory, every_allocation_of_a_batch_on_threads) { check_every_allocation({"--batch", "--jobs", "4"}, 40); }
+TEST(memory, every_allocation_of_a_batch_on_threads) { check_allocations({"--batch", "--jobs", "4"}, 40); }
 
 TEST(memory, every_allocation_of_csv_in_and_out) {
-    check_every_allocation({"--input-format=csv", "--csv", "--jobs", "1"}, 40);
-    check_every_allocation({"--input-format=csv", "--output-format=jsonl", "--jobs", "3"}, 40);
+    check_allocations({"--input-format=csv", "--csv", "--jobs", "1"}, 40);
+    check_allocations({"--input-format=csv", "--output-format=jsonl", "--jobs", "3"}, 40);
+}
+
+// Past the first chunk: later chunks reuse the first's room.
+TEST(memory, allocations_of_several_chunks) {
+    check_allocations({"--batch", "--jobs", "1"}, 150, 3);
+    check_allocations({"--batch", "--jobs", "2"}, 300, 7);
 }
 
 }  // namespace
