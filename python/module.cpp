@@ -139,7 +139,10 @@ std::string format_with(real x, const std::string& pattern) {
         if (!aligned) align = '=';
     }
     std::size_t width = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(pattern[i]))) width = width * 10 + (pattern[i++] - '0');
+    while (i < n && std::isdigit(static_cast<unsigned char>(pattern[i]))) {
+        if (width > (PY_SSIZE_T_MAX - 9) / 10) throw py::value_error("Too many decimal digits in format string");
+        width = width * 10 + (pattern[i++] - '0');
+    }
     int precision = default_digits;
     if (i < n && pattern[i] == '.') {
         ++i;
@@ -181,7 +184,7 @@ py::tuple state_of(real x) {
 
 // Whether parts() gives these for some real: a finite one has a 53-bit
 // significand, a value in the real's range and no bit below 2^-16434; a
-// NaN has a non-zero fraction.
+// NaN is quiet, as every NaN a real holds.
 bool possible_state(int kind, std::uint64_t sig, long long exp) {
     constexpr std::uint64_t hidden = std::uint64_t{1} << 52;
     switch (kind) {
@@ -189,7 +192,7 @@ bool possible_state(int kind, std::uint64_t sig, long long exp) {
     case real_parts::infinite:
         return sig == 0 && exp == 0;
     case real_parts::nan:
-        return sig != 0 && sig < hidden && exp == 0;
+        return (sig & (hidden >> 1)) != 0 && sig < hidden && exp == 0;
     case real_parts::finite:
         if (sig < hidden || sig >= 2 * hidden || exp < -16486 || exp > 16383 - 52) return false;
         return exp >= -16434 || (sig & ((std::uint64_t{1} << (-16434 - exp)) - 1)) == 0;
@@ -199,13 +202,23 @@ bool possible_state(int kind, std::uint64_t sig, long long exp) {
 }
 
 real from_state(const py::tuple& t) {
-    if (t.size() != 4) throw py::value_error("not the state of an eccfit.Real");
-    int k = t[0].cast<int>();
-    bool negative = t[1].cast<bool>();
-    std::uint64_t sig = t[2].cast<std::uint64_t>();
-    long long e = t[3].cast<long long>();
     // A corrupt or crafted pickle is refused rather than built.
-    if (!possible_state(k, sig, e)) throw py::value_error("not the state of an eccfit.Real");
+    auto refuse = [] { return py::value_error("not the state of an eccfit.Real"); };
+    if (t.size() != 4) throw refuse();
+    auto whole = [](py::handle v) { return py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v); };
+    if (!whole(t[0]) || !py::isinstance<py::bool_>(t[1]) || !whole(t[2]) || !whole(t[3])) throw refuse();
+    int k;
+    bool negative = t[1].cast<bool>();
+    std::uint64_t sig;
+    long long e;
+    try {
+        k = t[0].cast<int>();
+        sig = t[2].cast<std::uint64_t>();
+        e = t[3].cast<long long>();
+    } catch (const py::cast_error&) {  // out of range for its part
+        throw refuse();
+    }
+    if (!possible_state(k, sig, e)) throw refuse();
     auto kind = static_cast<real_parts::kind_t>(k);
     int exp = static_cast<int>(e);
     switch (kind) {
@@ -276,9 +289,9 @@ void bind_real(py::module_& m) {
         // Real.__new__ and __setstate__: protocols 0 and 1 would otherwise
         // build it through a base that cannot make one.
         .def("__reduce__",
-             [](real x) {
+             [](py::object self) {
                  return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
-                                       py::make_tuple(py::type::of<real>()), state_of(x));
+                                       py::make_tuple(py::type::handle_of(self)), state_of(self.cast<real>()));
              })
         .def(py::pickle([](real x) { return state_of(x); }, [](const py::tuple& t) { return from_state(t); }));
 }
@@ -336,28 +349,28 @@ py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool 
         unsigned threads = static_cast<unsigned>(jobs > 0 ? jobs : usable_cpus());
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(groups, 1)));
         std::atomic<std::size_t> next{0};
+        std::atomic<bool> exhausted{false};
         auto work = [&] {
             for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
                 std::size_t first = g * group, count = std::min(group, n - first);
                 try {
                     run(c, &input[first], &out[first], count, fixed);
                 } catch (const std::bad_alloc&) {  // nothing may escape a thread
-                    for (std::size_t i = first; i < first + count; ++i) {
-                        out[i].ok = false;
-                        out[i].error = "out of memory";
-                    }
+                    exhausted = true;
                 }
             }
         };
         std::vector<std::thread> pool;
-        pool.reserve(threads);
         try {
+            pool.reserve(threads);
             for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
         } catch (const std::system_error&) {
             // Out of threads: those started share the work.
+        } catch (const std::bad_alloc&) {
         }
         work();
         for (std::thread& t : pool) t.join();
+        if (exhausted) throw std::bad_alloc();  // MemoryError, as Python's own
     }
     for (std::size_t i = 0; i < n; ++i)
         if (!out[i].ok) throw py::value_error("row " + std::to_string(i) + ": " + out[i].error);

@@ -54,7 +54,7 @@ def test_format_precisions_and_layout():
     for f in (-1.5, 1.5, 0.0, -0.0, math.inf, -math.inf, 1e-30):
         for pattern in ("010g", "+010g", " 08.3g", "=10g", "*=+10g", "<010g", "*<010g", "^010G", "03g"):
             assert format(eccfit.Real(f), pattern) == format(f, pattern), (f, pattern)
-    for pattern in (".3f", "e", "%", ".g"):
+    for pattern in (".3f", "e", "%", ".g", "9" * 30 + "g"):
         with pytest.raises(ValueError):
             format(x, pattern)
 
@@ -156,6 +156,16 @@ def test_pickle_keeps_every_bit():
             assert str(y.to_decimal()) == str(x.to_decimal())
 
 
+class rate(eccfit.Real):
+    pass
+
+
+def test_a_subclass_pickles_as_itself():
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        y = pickle.loads(pickle.dumps(rate(2.5), protocol))
+        assert type(y) is rate and y == 2.5
+
+
 @pytest.mark.parametrize("state", [
     (1, False, 1, -(2**31)),            # significand not of 53 bits
     (1, False, 2**60, 0),
@@ -166,6 +176,13 @@ def test_pickle_keeps_every_bit():
     (0, False, 1, 0),
     (7, False, 0, 0),                   # no such kind
     (1, False, 2**52),
+    (3, False, 1, 0),                   # a signalling NaN, which no real holds
+    (True, False, 2**52, 0),            # parts of the wrong type
+    (1, 1, 2**52, 0),
+    (1, False, 2.0**52, 0),
+    (1, False, -(2**52), 0),            # parts beyond their range
+    (1, False, 2**52, 2**70),
+    (2**40, False, 0, 0),
 ])
 def test_a_state_no_real_has_is_refused(state):
     x = eccfit.Real.__new__(eccfit.Real)
