@@ -16,6 +16,17 @@
 #define ECCFIT_AVX2_LANES 0
 #endif
 
+// glibc has asked the processor for its features already, at start-up.
+// Asking again through __builtin_cpu_supports runs a dozen cpuid
+// instructions, each a trap to the hypervisor on a virtual machine: some
+// 50 us of a one-shot run.
+#if ECCFIT_AVX2_LANES && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define ECCFIT_GLIBC_FEATURES 1
+#else
+#define ECCFIT_GLIBC_FEATURES 0
+#endif
+
 namespace eccfit {
 
 // The lane vectors stay inside this file (see kernel/real_lanes.h).
@@ -282,7 +293,9 @@ void run_group(group& gr, fault_accumulators* out, int count, row_function row) 
 
 bool lane_set_available(lane_set set) noexcept {
     if (set == lane_set::portable) return true;
-#if ECCFIT_AVX2_LANES
+#if ECCFIT_GLIBC_FEATURES
+    return CPU_FEATURE_ACTIVE(AVX2);
+#elif ECCFIT_AVX2_LANES
     return __builtin_cpu_supports("avx2");
 #elif defined(__AVX2__)
     return true;  // the portable row is already the AVX2 one
