@@ -21,7 +21,15 @@
 // instructions, each a trap to the hypervisor on a virtual machine: some
 // 50 us of a one-shot run.
 #if ECCFIT_AVX2_LANES && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The header is written for C and GNU C++, where _Bool is bool; clang in
+// ISO C++ mode has no such alias, so it is lent for the header alone.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define ECCFIT_GLIBC_FEATURES 1
 #else
 #define ECCFIT_GLIBC_FEATURES 0
