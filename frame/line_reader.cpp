@@ -20,18 +20,28 @@ bool line_reader::refill() {
 line_reader::status line_reader::next(std::string& text) {
     text.clear();
     bool skipping = false, any = false;
+    // A CR before the LF belongs to the line end, not to the line: one byte
+    // more is held, and kept only if it is that CR.
+    auto ended = [&] {
+        if (!skipping && text.size() > max_ && text.back() != '\r') skipping = true;
+        if (skipping) {
+            text.clear();
+            text.shrink_to_fit();
+        }
+        return skipping ? too_long : line;
+    };
     for (;;) {
         if (pos_ == end_ && !refill()) {
             if (read_failed_) return failed;
             if (!any) return end;
-            return skipping ? too_long : line;  // a last line without its LF
+            return ended();  // a last line without its LF
         }
         any = true;
         const char* start = buf_.data() + pos_;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         std::size_t n = lf ? static_cast<std::size_t>(lf - start) : end_ - pos_;
         if (!skipping) {
-            if (text.size() + n > max_) {
+            if (text.size() + n > max_ + 1) {
                 skipping = true;
                 text.clear();
                 text.shrink_to_fit();
@@ -42,7 +52,7 @@ line_reader::status line_reader::next(std::string& text) {
         pos_ += n;
         if (lf) {
             ++pos_;
-            return skipping ? too_long : line;
+            return ended();
         }
     }
 }

@@ -83,14 +83,18 @@ TEST(input, lines_past_the_bound_are_reported_and_passed_over) {
     std::string longest(eccfit::max_line_bytes, ' ');
     longest[0] = '#';  // a comment exactly at the bound is still a line
     std::string too_long(eccfit::max_line_bytes + 1, '1');
+    // A CR before the LF is the line end's, not the line's; one further in
+    // is the line's.
+    std::string cr_inside = std::string(eccfit::max_line_bytes, '#') + "\r ";
     for (const char* jobs : {"1", "4"}) {
-        run_output r =
-            run(eccfit::secded_program, {"--batch", "--jobs", jobs}, "1\n" + longest + "\n" + too_long + "\n1\n" + too_long);
+        run_output r = run(eccfit::secded_program, {"--batch", "--jobs", jobs},
+                           "1\n" + longest + "\n" + longest + "\r\n" + too_long + "\n1\n" + cr_inside + "\n" + too_long);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, one_block + one_block);
         EXPECT_EQ(r.err,
-                  "eccfit_bitwise: line 3: line longer than 1048576 bytes\n"
-                  "eccfit_bitwise: line 5: line longer than 1048576 bytes\n");
+                  "eccfit_bitwise: line 4: line longer than 1048576 bytes\n"
+                  "eccfit_bitwise: line 6: line longer than 1048576 bytes\n"
+                  "eccfit_bitwise: line 7: line longer than 1048576 bytes\n");
     }
 }
 
