@@ -225,7 +225,9 @@ bool pipeline::read_chunk(chunk& c) {
     try {
         while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
             if (lines_.may_wait()) {
-                if (c.count > 0) break;
+                // Lines that took no slot (a CSV header, blanks, comments)
+                // may have used up the input: what is in flight prints first.
+                if (c.count > 0 || !flight_.empty()) break;
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }

@@ -337,4 +337,21 @@ TEST(batch, answers_each_csv_record_before_waiting_for_the_next) {
     }
 }
 
+// A piece that fills a chunk to the line and then ends in lines that take
+// no slot (a blank, a comment) leaves the reader with nothing new to hold:
+// the full chunk must still go out before the reader waits.
+TEST(batch, answers_a_full_chunk_of_csv_rows_before_waiting) {
+    const program_spec& program = eccfit::secded_program;
+    for (int jobs : {1, 2, 4}) {
+        std::string rows;
+        for (int i = 0; i < 64 * jobs; ++i) rows += "1\n";
+        std::vector<std::string> pieces = {"scale\n", rows + "\n# note\n", "2\n"};
+        std::vector<std::string> options = {"--input-format=csv", "--output-format=jsonl", "--jobs",
+                                            std::to_string(jobs)};
+        lockstep_run r = run_lockstep(program, options, pieces);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.seen, answers(program, options, pieces, "")) << jobs;
+    }
+}
+
 }  // namespace
