@@ -174,6 +174,7 @@ public:
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about jobs times the line bound in all.
         chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
+        for (const std::string& name : run.layout.columns) names_bytes_ += name.size();
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
         for (int i = 0; i < chunks; ++i) {
@@ -188,6 +189,7 @@ public:
 
 private:
     bool read_chunk(chunk& c);
+    std::size_t held_bytes(const batch_slot& slot) const;
     bool take_line(batch_slot& slot);
     bool take_csv_line(batch_slot& slot, line_reader::status s);
     void compute(chunk& c);
@@ -202,6 +204,7 @@ private:
     output_buffer& out_;
     byte_sink& err_;
     std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
+    std::size_t names_bytes_ = 0;  // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
     // Oldest first; its room is taken at the start, so that keeping a
     // chunk in flight never needs memory.
@@ -233,8 +236,7 @@ bool pipeline::read_chunk(chunk& c) {
             }
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
-            bytes += slot.line.size();
-            for (const std::string& cell : slot.record) bytes += cell.size();
+            bytes += held_bytes(slot);
             ++c.count;
         }
     } catch (const std::bad_alloc&) {
@@ -244,6 +246,17 @@ bool pipeline::read_chunk(chunk& c) {
         out_of_memory_ = true;
     }
     return c.count > 0;
+}
+
+// About what a slot holds until it prints: its line or its cells, each cell
+// with its string and its view, and the output, which may escape every byte
+// it shows of them and of the column names, with a few bytes around each.
+std::size_t pipeline::held_bytes(const batch_slot& slot) const {
+    constexpr std::size_t per_cell = sizeof(std::string) + sizeof(std::string_view) + 8;
+    std::size_t shown = slot.line.size();
+    for (const std::string& cell : slot.record) shown += cell.size();
+    const std::size_t growth = run_.format.growth;
+    return shown * (1 + growth) + slot.record.size() * per_cell + growth * names_bytes_;
 }
 
 // Takes the next line into `slot`, or with CSV input the record that ends
@@ -277,8 +290,14 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
     }
     slot.number = number_;
     // A line the line reader or the control check refuses is reported as
-    // it stands and not taken into a record.
-    if (refused(csv_line_, s == line_reader::too_long, slot.text)) return true;
+    // it stands and not taken into a record. Before the header it may have
+    // been the header, without which no row can be read.
+    if (refused(csv_line_, s == line_reader::too_long, slot.text)) {
+        if (csv.has_header) return true;
+        usage_ = "line " + std::to_string(number_) + ": " + slot.text + ", where the header was due";
+        ended_ = true;
+        return false;
+    }
     switch (csv.take(csv_line_, number_)) {
         case csv_input::header:
             if (!csv.error.empty()) {
@@ -287,6 +306,8 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
                 return false;
             }
             run_.layout.columns = csv.columns.names;
+            names_bytes_ = 0;
+            for (const std::string& name : run_.layout.columns) names_bytes_ += name.size();
             out_.append(run_.format.header(run_.layout));
             return false;
         case csv_input::row:

@@ -46,6 +46,6 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
 
 }  // namespace
 
-const output_format csv_format = {output_kind::csv, "csv", header, row};
+const output_format csv_format = {output_kind::csv, "csv", header, row, 2};
 
 }  // namespace eccfit

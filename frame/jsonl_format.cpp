@@ -38,6 +38,6 @@ void object(std::string& out, const output_layout& layout, const output_record& 
 
 }  // namespace
 
-const output_format jsonl_format = {output_kind::jsonl, "jsonl", no_header, object};
+const output_format jsonl_format = {output_kind::jsonl, "jsonl", no_header, object, 6};
 
 }  // namespace eccfit

@@ -6,6 +6,7 @@
 // A new format is a file that defines its output_format and a line in the
 // registry (output_format.cpp).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ struct output_format {
     std::string (*header)(const output_layout& layout);
     // Appends one record to `out`.
     void (*record)(std::string& out, const output_layout& layout, const output_record& record);
+    // The most bytes a record writes for one byte of a cell, or of a
+    // column name, that it shows: escapes and doubled quotes.
+    std::size_t growth;
 };
 
 extern const output_format text_format;   // the banner, then six "label:value" lines

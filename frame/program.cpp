@@ -4,6 +4,10 @@
 
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "frame/batch.h"
 #include "frame/cli.h"
 #include "frame/io.h"
@@ -85,6 +89,13 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
 }
 
 int program_main(const program_spec& program, int argc, const char* const* argv) {
+#if defined(__GLIBC__)
+    // A batch's long lines and their output come and go on every worker
+    // thread. glibc raises its mmap threshold to the largest block freed,
+    // after which each thread's arena keeps such blocks for good: a fixed
+    // threshold hands them back, so memory stays near what is in flight.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     fd_source in(STDIN_FILENO);
     fd_sink out(STDOUT_FILENO), err(STDERR_FILENO);
     return program_main(program, argc, argv, in, out, err);

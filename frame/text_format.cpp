@@ -21,6 +21,6 @@ void block(std::string& out, const output_layout& layout, const output_record& r
 
 }  // namespace
 
-const output_format text_format = {output_kind::text, "text", no_header, block};
+const output_format text_format = {output_kind::text, "text", no_header, block, 0};
 
 }  // namespace eccfit

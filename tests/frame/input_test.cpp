@@ -154,6 +154,26 @@ TEST(input, csv_input_refuses_the_same_lines) {
               "eccfit_bitwise: line 3: line longer than 1048576 bytes\n");
 }
 
+// Where the header is due such a line may have been the header: the run
+// cannot read its rows, and a row must not be taken for the header instead.
+TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
+    const std::string too_long(eccfit::max_line_bytes + 1, 's');
+    const struct {
+        std::string input, message;
+    } cases[] = {
+        {"# rates\nscale,id\001\nscale,id\n1,a\n", "line 2: control character '\\001' at byte 9"},
+        {too_long + "\n1\n", "line 1: line longer than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv", "--jobs", "2"}, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "eccfit_bitwise: " + c.message + ", where the header was due");
+        EXPECT_NE(r.err.find("\nUsage: "), std::string::npos);
+    }
+}
+
 // A model that runs out of memory on a scale factor of 13.
 void hungry_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates*) {
     for (std::size_t i = 0; i < count; ++i) {

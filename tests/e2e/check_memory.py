@@ -1,0 +1,48 @@
+"""Peak memory of batch runs whose lines are as long as they may be: it
+stays near what is in flight, a few such lines, however many jobs there
+are and whatever the output makes of the bytes.
+
+  check_memory.py PROGRAM   (eccfit_bitwise)
+"""
+
+import os
+import sys
+import tempfile
+
+if os.environ.get("ASAN_OPTIONS") or os.environ.get("UBSAN_OPTIONS"):
+    sys.exit(77)  # the sanitizers' shadow memory says nothing of the program's
+
+program = sys.argv[1]
+
+
+def peak_mb(options, first, line, count):
+    # posix_spawn starts the program without a copy of this process, whose
+    # pages would count as the child's until it runs the program.
+    with tempfile.TemporaryFile() as f, open(os.devnull, "wb") as null:
+        f.write(first)
+        for _ in range(count):
+            f.write(line)
+        f.seek(0)
+        actions = [(os.POSIX_SPAWN_DUP2, f.fileno(), 0), (os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                   (os.POSIX_SPAWN_DUP2, null.fileno(), 2)]
+        pid = os.posix_spawn(program, [program] + options, os.environ, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0, options
+    return usage.ru_maxrss / 1024
+
+
+cases = [
+    # Rows of 100000 one-byte cells: each cell costs far more than its byte.
+    (["--input-format=csv", "--csv", "--jobs", "16"],
+     b"scale," + b",".join(b"c%d" % i for i in range(100000)) + b"\n", b"1" + b",a" * 100000 + b"\n", 48),
+    # Lines of 1 MB that JSON writes six bytes a byte, on eight threads.
+    (["--batch", "--output-format=jsonl", "--jobs", "8"], b"", b"1" + b"\x80" * 1048000 + b"\n", 40),
+]
+failed = False
+for options, first, line, count in cases:
+    mb = peak_mb(options, first, line, count)
+    print("%s: %.0f MB for %.0f MB of input" % (" ".join(options), mb, (len(first) + count * len(line)) / 2**20))
+    if mb > 64:
+        print("  more than 64 MB", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
