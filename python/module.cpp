@@ -43,9 +43,14 @@ code code_of(const std::string& name) {
     throw py::value_error("unknown code '" + name + "' (expected secded, single_chip or double_chip)");
 }
 
-// A str is read as the command line reads it; a Real is taken as it is and
+// A str is read as the command line reads it; a Real is taken as it is; an
+// int goes to the command line's reader too, in hexadecimal (which Python
+// writes for ints of any size), so that one beyond the float range, or
+// beyond 53 bits, is rounded once, as its digits on the command line are;
 // anything else goes through float(), exactly.
 field field_of(py::handle v) {
+    if (py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v))
+        return {true, v.attr("__format__")("#x").cast<std::string>(), real()};
     if (py::isinstance<py::str>(v)) {
         std::string text = v.cast<std::string>();
         // The field is read as a C string: a NUL would end it unseen.

@@ -68,7 +68,15 @@ class Result:
     __hash__ = None
 
     def text(self, digits=6):
-        """The program's output: the banner, then one label:value line per rate."""
+        """The program's output: the banner, then one label:value line per rate,
+        with `digits` significant digits (1 to 40, as --digits)."""
+        try:
+            count = None if isinstance(digits, bool) else _operator.index(digits)
+        except TypeError:
+            count = None
+        if count is None or not 1 <= count <= 40:
+            raise ValueError(f"digits must be a whole number from 1 to 40, not {digits!r}")
+        digits = count
         lines = [self.code] + [f"{name}:{value:.{digits}g}" for name, value in zip(class_names, self)]
         return "\n".join(lines) + "\n"
 
@@ -160,25 +168,30 @@ def sweep(code, table, jobs=None, exact=False):
     The values are those the command line prints, bit for bit.
 
     The rows are computed sixteen at a time side by side, as the programs'
-    batches are, on `jobs` threads (1 to 1024; default: one per CPU the
-    process may use) that do not hold the interpreter lock. A row that cannot run
-    raises ValueError "row N: ..." (N counted from 0) with the command
-    line's message; numbers not read in full warn "row N: '1,5' read as 1".
+    batches are, on `jobs` threads (0 to 1024, as --jobs; 0 or None, the
+    default: one per CPU the process may use) that do not hold the
+    interpreter lock. A row that cannot run raises ValueError "row N: ..."
+    (N counted from 0) with the command line's message, and a cell that is
+    neither a number nor a str TypeError "row N: ..."; numbers not read in
+    full warn "row N: '1,5' read as 1".
     """
     import pandas as pd
 
     wanted = _columns(code)
     if jobs is not None:
-        # Any whole number, numpy's among them, up to the programs' bound.
+        # Any whole number, numpy's among them, up to the programs' bound;
+        # 0 is the default, as for --jobs.
         try:
             count = None if isinstance(jobs, bool) else _operator.index(jobs)
         except TypeError:
             count = None
-        if count is None or not 1 <= count <= 1024:
-            raise ValueError(f"jobs must be a whole number from 1 to 1024, not {jobs!r}")
+        if count is None or not 0 <= count <= 1024:
+            raise ValueError(f"jobs must be a whole number from 0 to 1024, not {jobs!r}")
         jobs = count
     if not isinstance(table, pd.DataFrame):
-        table = pd.DataFrame([_canonical(row, wanted, n) for n, row in enumerate(table)])
+        rows = [_canonical(row, wanted, n) for n, row in enumerate(table)]
+        # No rows, as an empty DataFrame has them: the columns still stand.
+        table = pd.DataFrame(rows) if rows else pd.DataFrame(columns=list(wanted))
     by_lower = _match(table.columns, wanted, "")
     cells = [table[by_lower[name]].tolist() for name in wanted]
     values, logs, reals, notes = _compute_many(code, zip(*cells), jobs or 0, bool(exact))

@@ -35,6 +35,10 @@ def test_result_object():
     assert pickle.loads(pickle.dumps(r)) == r
     assert r == eccfit.double_chip(1, "x4", tenths)
     assert r.text(17).splitlines()[1] == "CE_tr:" + format(r.CE_tr, ".17g")
+    assert r.text(40) == run_program("double_chip", [1, "x4"] + tenths, 40)[1]
+    for digits in (0, 41, -1, 2.0, True, "6"):
+        with pytest.raises(ValueError, match="digits must be a whole number from 1 to 40"):
+            r.text(digits)
     with pytest.raises(KeyError):
         r["total"]
 
@@ -51,6 +55,18 @@ def test_floats_are_taken_exactly():
     assert eccfit.secded(0.1) == eccfit.secded("0.1")
     x = 0.1 + 2 ** -56
     assert format(eccfit.secded(x).CE_tr, ".40g") == run_program("secded", [repr(x)], 40)[1].splitlines()[1][6:]
+
+
+def test_ints_are_read_as_their_digits_on_the_command_line():
+    # Past 53 bits an int is rounded once, as its digits are; past the float
+    # range it is infinite, as "1e400" is; 3**5000 has too many digits for
+    # str() and still works.
+    for n in (2**53 + 1, -(2**64 + 2**11 + 1), 10**400, 3**5000, 7, 0):
+        digits = str(n) if n < 10**4000 else "1e2400"
+        expected = run_program("secded", [digits], 40)[1].splitlines()[1][6:]
+        assert format(eccfit.secded(n).CE_tr, ".40g") == expected, n
+    assert eccfit.single_chip(3, "x8", ones) == eccfit.single_chip(3.0, "x8", [1.0] * 12)
+    assert eccfit.secded(True) == eccfit.secded(1.0)
 
 
 def message_of(code, args):

@@ -121,9 +121,14 @@ def test_errors_name_the_row(rng):
         eccfit.sweep("secded", pd.DataFrame({"scale": [1], "SCALE": [2]}))
     with pytest.raises(ValueError, match="unknown code"):
         eccfit.sweep("chipkill", table)
-    for jobs in (0, 1025, 2**40, 2.0, True, "2"):
-        with pytest.raises(ValueError, match="jobs must be a whole number from 1 to 1024"):
+    for jobs in (-1, 1025, 2**40, 2.0, True, "2"):
+        with pytest.raises(ValueError, match="jobs must be a whole number from 0 to 1024"):
             eccfit.sweep("double_chip", table, jobs=jobs)
+    table.loc[3, "width"] = "x4"
+    # 0 is the default, as for --jobs.
+    pd.testing.assert_frame_equal(eccfit.sweep("double_chip", table, jobs=0), eccfit.sweep("double_chip", table))
+    with pytest.raises(TypeError, match="row 2: must be real number, not NoneType"):
+        eccfit.sweep("secded", pd.DataFrame({"scale": [1, 2, None]}, dtype=object))
     table.loc[3, "width"] = math.nan
     with pytest.raises(TypeError, match="row 3: the device width must be a str"):
         eccfit.sweep("double_chip", table)
@@ -140,3 +145,6 @@ def test_warnings_name_the_row():
 def test_empty_table():
     out = eccfit.sweep("secded", pd.DataFrame({"scale": []}))
     assert len(out) == 0 and "log10_SDC_pr" in out
+    # No rows at all, as an empty DataFrame has none.
+    out = eccfit.sweep("double_chip", [])
+    assert len(out) == 0 and list(out.columns[:3]) == ["scale", "width", "tr0"] and "SDC_pr" in out
