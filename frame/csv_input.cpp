@@ -174,13 +174,16 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
         record_bytes_ = 0;
     }
     record_bytes_ += line.size() + 1;
-    if (!records_.take(line)) {
-        if (record_bytes_ <= max_record_bytes) return pending;
+    const bool complete = records_.take(line);
+    // A record of several lines past the bound fails, whether or not its
+    // last line closes it; one line is bound by the line reader alone.
+    if (number != record_line && record_bytes_ > max_record_bytes) {
         // A quote left open would swallow the rest of the input.
         records_ = csv_records();
         error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
         return failed;
     }
+    if (!complete) return pending;
     if (!has_header) {
         has_header = true;
         error.clear();

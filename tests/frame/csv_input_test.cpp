@@ -305,6 +305,18 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
     EXPECT_EQ(bounded.status, 1);
     EXPECT_EQ(bounded.out, good_out);
     EXPECT_EQ(bounded.err, "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n");
+    // So does a record of several lines past the bound that its last line
+    // closes; one just within it runs.
+    const std::string half(eccfit::csv_input::max_record_bytes / 2, 'y');
+    for (bool past : {true, false}) {
+        const std::string quoted = "\"" + half + "\n" + half.substr(0, half.size() - (past ? 0 : 64)) + "\"";
+        run_output r = run(two, {"--input-format=csv"}, "id," + header + quoted + "," + good.substr(0, good.size() - 1) +
+                                                           "\n" + "b," + good);
+        EXPECT_EQ(r.status, past ? 1 : 0);
+        EXPECT_EQ(r.err, past ? "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n"
+                              : "");
+        EXPECT_EQ(r.out, past ? good_out : good_out + good_out);
+    }
     // With --strict a number not read in full fails its row.
     run_output r = run(two, {"--input-format=csv", "--strict"}, cases[6].input);
     EXPECT_EQ(r.status, 1);
