@@ -31,6 +31,18 @@ class_names = tuple(_names)
 rate_names = tuple(f"{kind}{m}" for m in range(6) for kind in ("tr", "pr"))
 
 
+def _whole(name, value, low, high):
+    """`value` as an int from `low` to `high`: any whole number, numpy's
+    among them, but not a bool or a float; ValueError otherwise."""
+    try:
+        count = None if isinstance(value, bool) else _operator.index(value)
+    except TypeError:
+        count = None
+    if count is None or not low <= count <= high:
+        raise ValueError(f"{name} must be a whole number from {low} to {high}, not {value!r}")
+    return count
+
+
 class Result:
     """The six printed class rates of one configuration, normalised and scaled.
 
@@ -70,13 +82,7 @@ class Result:
     def text(self, digits=6):
         """The program's output: the banner, then one label:value line per rate,
         with `digits` significant digits (1 to 40, as --digits)."""
-        try:
-            count = None if isinstance(digits, bool) else _operator.index(digits)
-        except TypeError:
-            count = None
-        if count is None or not 1 <= count <= 40:
-            raise ValueError(f"digits must be a whole number from 1 to 40, not {digits!r}")
-        digits = count
+        digits = _whole("digits", digits, 1, 40)
         lines = [self.code] + [f"{name}:{value:.{digits}g}" for name, value in zip(class_names, self)]
         return "\n".join(lines) + "\n"
 
@@ -179,15 +185,8 @@ def sweep(code, table, jobs=None, exact=False):
 
     wanted = _columns(code)
     if jobs is not None:
-        # Any whole number, numpy's among them, up to the programs' bound;
-        # 0 is the default, as for --jobs.
-        try:
-            count = None if isinstance(jobs, bool) else _operator.index(jobs)
-        except TypeError:
-            count = None
-        if count is None or not 0 <= count <= 1024:
-            raise ValueError(f"jobs must be a whole number from 0 to 1024, not {jobs!r}")
-        jobs = count
+        # Up to the programs' bound; 0 is the default, as for --jobs.
+        jobs = _whole("jobs", jobs, 0, 1024)
     if not isinstance(table, pd.DataFrame):
         rows = [_canonical(row, wanted, n) for n, row in enumerate(table)]
         # No rows, as an empty DataFrame has them: the columns still stand.
