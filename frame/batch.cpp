@@ -415,7 +415,7 @@ int pipeline::run() {
         return 1;
     }
     if (!out_.flush()) {
-        write_error(err_, run_.program, "cannot write to standard output");
+        write_error(err_, run_.program, out_.failure());
         return 1;
     }
     if (read_failed_ && !stop) {

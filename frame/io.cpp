@@ -30,6 +30,7 @@ bool fd_sink::write(const char* data, std::size_t n) {
         ssize_t put = ::write(fd_, data, n);
         if (put < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             return false;
         }
         data += put;
@@ -68,6 +69,12 @@ bool output_buffer::flush() {
     if (!failed_ && !text_.empty() && !sink_.write(text_.data(), text_.size())) failed_ = true;
     text_.clear();
     return !failed_;
+}
+
+std::string output_buffer::failure() const {
+    std::string text = "cannot write to standard output";
+    if (sink_.error != 0) text += std::string(": ") + std::strerror(sink_.error);
+    return text;
 }
 
 }  // namespace eccfit

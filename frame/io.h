@@ -25,8 +25,10 @@ public:
 class byte_sink {
 public:
     virtual ~byte_sink() = default;
-    // Writes all n bytes, or returns false.
+    // Writes all n bytes, or returns false, with the errno of the failed
+    // write in `error` where there is one.
     virtual bool write(const char* data, std::size_t n) = 0;
+    int error = 0;
 };
 
 // "program: out of memory" and its line end, written in pieces: there may be
@@ -86,6 +88,8 @@ public:
     // Sends what is collected; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
+    // "cannot write to standard output", with the reason where it is known.
+    std::string failure() const;
 
 private:
     static constexpr std::size_t flush_size = 1 << 16;

@@ -24,7 +24,7 @@ void write_line(byte_sink& err, const std::string& text) { err.write(text.data()
 // closed pipe must not leave a script with an exit status of 0.
 int finished(const program_spec& program, output_buffer& out, byte_sink& err) {
     if (out.flush()) return 0;
-    write_line(err, std::string(program.name) + ": cannot write to standard output\n");
+    write_line(err, std::string(program.name) + ": " + out.failure() + "\n");
     return 1;
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "frame/cli.h"
+#include "frame/io.h"
 #include "frame/long_option.h"
 #include "kernel/number.h"
 #include "tests/support/run_program.h"
@@ -247,6 +254,25 @@ TEST(command_line, output_that_cannot_be_written_is_a_failure) {
         EXPECT_EQ(eccfit::program_main(toy, static_cast<int>(argv.size()), argv.data(), in, out, err), 1) << argv[1];
         EXPECT_EQ(err.str(), "toy: cannot write to standard output\n") << argv[1];
     }
+}
+
+// Written to a descriptor, the failure says why, as the system gave it.
+TEST(command_line, a_failed_write_says_why) {
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    for (std::vector<const char*> argv : {std::vector<const char*>{"toy", "1", "x"},
+                                          std::vector<const char*>{"toy", "--help"},
+                                          std::vector<const char*>{"toy", "--batch"}}) {
+        std::istringstream text("1 x\n2 y\n");
+        eccfit::stream_source in(text);
+        eccfit::fd_sink out(full);
+        std::ostringstream err_text;
+        eccfit::stream_sink err(err_text);
+        EXPECT_EQ(eccfit::program_main(toy, static_cast<int>(argv.size()), argv.data(), in, out, err), 1) << argv[1];
+        EXPECT_EQ(err_text.str(), "toy: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
+            << argv[1];
+    }
+    ::close(full);
 }
 
 }  // namespace
