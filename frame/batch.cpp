@@ -50,6 +50,13 @@ struct batch_slot {
     }
 };
 
+// The bytes of a layout's column names, which a record may repeat.
+std::size_t name_bytes(const output_layout& layout) {
+    std::size_t n = 0;
+    for (const std::string& name : layout.columns) n += name.size();
+    return n;
+}
+
 // Consecutive lines go to a model together, so that it may compute them
 // side by side.
 constexpr std::size_t group_size = 16;
@@ -174,7 +181,7 @@ public:
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about jobs times the line bound in all.
         chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
-        for (const std::string& name : run.layout.columns) names_bytes_ += name.size();
+        names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
         for (int i = 0; i < chunks; ++i) {
@@ -306,8 +313,7 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
                 return false;
             }
             run_.layout.columns = csv.columns.names;
-            names_bytes_ = 0;
-            for (const std::string& name : run_.layout.columns) names_bytes_ += name.size();
+            names_bytes_ = name_bytes(run_.layout);
             out_.append(run_.format.header(run_.layout));
             return false;
         case csv_input::row:

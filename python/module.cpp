@@ -43,13 +43,16 @@ code code_of(const std::string& name) {
     throw py::value_error("unknown code '" + name + "' (expected secded, single_chip or double_chip)");
 }
 
+// An int as Python has it, not a bool, which is one too.
+bool plain_int(py::handle v) { return py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v); }
+
 // A str is read as the command line reads it; a Real is taken as it is; an
 // int goes to the command line's reader too, in hexadecimal (which Python
 // writes for ints of any size), so that one beyond the float range, or
 // beyond 53 bits, is rounded once, as its digits on the command line are;
 // anything else goes through float(), exactly.
 field field_of(py::handle v) {
-    if (py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v))
+    if (plain_int(v))
         return {true, v.attr("__format__")("#x").cast<std::string>(), real()};
     if (py::isinstance<py::str>(v)) {
         std::string text = v.cast<std::string>();
@@ -210,8 +213,7 @@ real from_state(const py::tuple& t) {
     // A corrupt or crafted pickle is refused rather than built.
     auto refuse = [] { return py::value_error("not the state of an eccfit.Real"); };
     if (t.size() != 4) throw refuse();
-    auto whole = [](py::handle v) { return py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v); };
-    if (!whole(t[0]) || !py::isinstance<py::bool_>(t[1]) || !whole(t[2]) || !whole(t[3])) throw refuse();
+    if (!plain_int(t[0]) || !py::isinstance<py::bool_>(t[1]) || !plain_int(t[2]) || !plain_int(t[3])) throw refuse();
     int k;
     bool negative = t[1].cast<bool>();
     std::uint64_t sig;
@@ -372,6 +374,7 @@ py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool 
         } catch (const std::system_error&) {
             // Out of threads: those started share the work.
         } catch (const std::bad_alloc&) {
+            // Out of memory for one more: the same.
         }
         work();
         for (std::thread& t : pool) t.join();
