@@ -59,10 +59,10 @@ def test_floats_are_taken_exactly():
 
 def test_ints_are_read_as_their_digits_on_the_command_line():
     # Past 53 bits an int is rounded once, as its digits are; past the float
-    # range it is infinite, as "1e400" is; 3**5000 has too many digits for
-    # str() and still works.
-    for n in (2**53 + 1, -(2**64 + 2**11 + 1), 10**400, 3**5000, 7, 0):
-        digits = str(n) if n < 10**4000 else "1e2400"
+    # range it is infinite, as "1e400" is; 10**4400 has more digits than
+    # str() writes and still works.
+    for n in (2**53 + 1, -(2**64 + 2**11 + 1), 10**400, 10**4400, 7, 0):
+        digits = "1e4400" if n == 10**4400 else str(n)
         expected = run_program("secded", [digits], 40)[1].splitlines()[1][6:]
         assert format(eccfit.secded(n).CE_tr, ".40g") == expected, n
     assert eccfit.single_chip(3, "x8", ones) == eccfit.single_chip(3.0, "x8", [1.0] * 12)
