@@ -59,19 +59,31 @@ _eccfit() {
     fi
 
     # The operands so far, to know which field the word is; after "--"
-    # everything is one.
-    local i word field=0 ended=
+    # everything is one. A batch reads its fields from standard input.
+    local i word field=0 ended= batch= csv_input= value
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -n $ended ]]; then
             ((field++))
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ $word == = || ${COMP_WORDS[i + 1]} == = ]]; then
+        elif [[ $word == = ]]; then
             :  # part of --opt=value
+        elif [[ ${COMP_WORDS[i + 1]} == = ]]; then
+            # --opt = value, the value being the word after the '='.
+            if [[ $(_eccfit_option "$word") == --input-format ]]; then
+                csv_input=
+                [[ ${COMP_WORDS[i + 2]} == csv ]] && csv_input=1
+            fi
         elif [[ $word == -[a-zA-Z-]* && $word != -[iInN]* ]]; then
-            case $(_eccfit_option "$word") in
-                --digits | --jobs | --output-format | --input-format) [[ $word != *=* ]] && ((i++)) ;;
+            case $(_eccfit_option "${word%%=*}") in
+                --batch) batch=1 ;;
+                --input-format)
+                    if [[ $word == *=* ]]; then value=${word#*=}; else value=${COMP_WORDS[i + 1]} && ((i++)); fi
+                    csv_input=
+                    [[ $value == csv ]] && csv_input=1
+                    ;;
+                --digits | --jobs | --output-format) [[ $word != *=* ]] && ((i++)) ;;
             esac
         elif ((i > 1)) && [[ ${COMP_WORDS[i - 1]} == = ]]; then
             :  # the value of --opt=value
@@ -89,7 +101,7 @@ _eccfit() {
         return
     fi
     # The device width, second field of the symbol codes.
-    if [[ ${COMP_WORDS[0]##*/} == eccfit_symbol_* ]] && ((field == 1)); then
+    if [[ ${COMP_WORDS[0]##*/} == eccfit_symbol_* && -z $batch$csv_input ]] && ((field == 1)); then
         local w
         for w in x4 x8; do
             [[ $w == "$cur"* ]] && COMPREPLY+=("$w")

@@ -53,6 +53,15 @@ check "" eccfit_bitwise 1 ""
 check "" eccfit_symbol_one -- 1 x4 --
 check "x4 x8" eccfit_symbol_one -- -1 ""
 check "x4 x8" /usr/local/bin/eccfit_symbol_two 1 x
+# A batch takes its fields from standard input: no width to offer.
+check "" eccfit_symbol_one --batch 1 ""
+check "" eccfit_symbol_two --ba 1 x
+check "" eccfit_symbol_one --input-format=csv 1 ""
+check "" eccfit_symbol_one --input-format csv 1 ""
+check "" eccfit_symbol_one --inp = csv 1 ""
+check "x4 x8" eccfit_symbol_one --input-format=csv --input-format text 1 ""
+check "x4 x8" eccfit_symbol_one --input-format = text 1 ""
+check "x4 x8" eccfit_symbol_one -- --batch ""
 
 # The script registers all three programs.
 for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
