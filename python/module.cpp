@@ -55,7 +55,14 @@ field field_of(py::handle v) {
     if (plain_int(v))
         return {true, v.attr("__format__")("#x").cast<std::string>(), real()};
     if (py::isinstance<py::str>(v)) {
-        std::string text = v.cast<std::string>();
+        // A lone surrogate has no UTF-8 form: the field cannot be read.
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(v.ptr(), &size);
+        if (!utf8) {
+            PyErr_Clear();
+            throw py::value_error("a field is not valid text: " + std::string(py::repr(v)));
+        }
+        std::string text(utf8, static_cast<std::size_t>(size));
         // The field is read as a C string: a NUL would end it unseen.
         if (text.find('\0') != std::string::npos)
             throw py::value_error("a field holds a NUL character: " + std::string(py::repr(v)));

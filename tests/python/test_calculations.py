@@ -122,6 +122,11 @@ def test_argument_errors():
             eccfit.double_chip(*fields)
     with pytest.raises(ValueError, match="holds a NUL"):
         eccfit.secded("2\0")
+    # A lone surrogate has no UTF-8 form to read.
+    for call in (lambda: eccfit.secded("1\ud800"), lambda: eccfit.single_chip(1, "x\udc00", ones),
+                 lambda: eccfit.double_chip(1, "x4", ["\ud800"] + ones[1:])):
+        with pytest.raises(ValueError, match="not valid text"):
+            call()
 
 
 def test_reals_are_taken_exactly():

@@ -127,6 +127,8 @@ def test_errors_name_the_row(rng):
     table.loc[3, "width"] = "x4"
     # 0 is the default, as for --jobs.
     pd.testing.assert_frame_equal(eccfit.sweep("double_chip", table, jobs=0), eccfit.sweep("double_chip", table))
+    with pytest.raises(ValueError, match=r"^row 1: a field is not valid text: '2\\udc80'$"):
+        eccfit.sweep("secded", [{"scale": 1}, {"scale": "2\udc80"}])
     with pytest.raises(TypeError, match="row 2: must be real number, not NoneType"):
         eccfit.sweep("secded", pd.DataFrame({"scale": [1, 2, None]}, dtype=object))
     table.loc[3, "width"] = math.nan
