@@ -128,7 +128,8 @@ py::object compared(real a, py::handle b) {
 }
 
 // format(x, pattern): [[fill]align][sign][0][width][.precision][g|G], as
-// for a float; the digits come from the exact value.
+// for a float; the digits come from the exact value, and a NaN shows its
+// sign, as the programs print it.
 std::string format_with(real x, const std::string& pattern) {
     std::size_t i = 0, n = pattern.size();
     char fill = ' ', align = '>';

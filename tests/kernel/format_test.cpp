@@ -75,9 +75,22 @@ protected:
     static std::string expected(real x, int precision) {
         eccfit::real_parts p = eccfit::parts(x);
         volatile long double v = ldexpl(static_cast<long double>(p.sig), p.exp);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*Lg", precision, p.negative ? -v : v);
+        // Room for the digits, a sign, a point and the longest exponent.
+        std::string buf(static_cast<std::size_t>(precision) + 16, '\0');
+        int n = std::snprintf(&buf[0], buf.size(), "%.*Lg", precision, p.negative ? -v : v);
+        buf.resize(static_cast<std::size_t>(n));
         return buf;
+    }
+
+    // How many significant digits the exact decimal expansion of x has.
+    static int significant_digits(real x) {
+        eccfit::real_parts p = eccfit::parts(x);
+        volatile long double v = ldexpl(static_cast<long double>(p.sig), p.exp);
+        std::string buf(13000, '\0');
+        std::snprintf(&buf[0], buf.size(), "%.12000Le", static_cast<long double>(v));
+        std::size_t end = buf.find('e');
+        while (buf[end - 1] == '0') --end;
+        return static_cast<int>(end) - 1;  // less the point
     }
 
     // Every precision from lo to hi; stops at the first few mismatches.
@@ -164,6 +177,24 @@ TEST_F(printf_oracle, exact_ties) {
         }
     }
     check(xs);
+}
+
+// Expansions of D significant digits, up to the smallest subnormal's 11,500
+// or so, at precisions around D: at D - 1 the rest is exactly a half, which
+// the long path must send to even.
+TEST_F(printf_oracle, ties_at_long_precisions) {
+    std::mt19937_64 rng(5);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<real> xs;
+    for (int i = 0; i < 60; ++i) {
+        int j = i < 20 ? uniform(30, 400) : i < 40 ? uniform(1000, 5000) : uniform(16300, -min_exp);
+        std::uint64_t m = (rng() >> (11 + rng() % 40)) | 1;  // odd: m 2^-j ends in 5
+        xs.push_back(make_real(rng() & 1, m, -j));
+    }
+    for (real x : xs) {
+        int d = significant_digits(x);
+        check({x}, d - 2, d + 1);
+    }
 }
 
 // Nines that carry into the next power of ten, at and around the switch

@@ -59,6 +59,27 @@ TEST(real, two_to_minus_16435_rounds_to_zero) {
     }
 }
 
+// Below 2^-16382 a result is rounded once, onto the 2^-16434 grid, from its
+// exact value, as the x87 unit does: not to 53 bits first, which would make
+// these two ties and send them to even.
+TEST(real, underflow_rounds_once) {
+    struct {
+        double a, b;  // whole factors of the product's significand
+        int e;        // the product's binary exponent
+    } cases[] = {
+        {274177, 67280421310721, -16499},   // 2^-16435 (1 + 2^-64): not to 0
+        {126023805, 439125228929, -16499},  // 3 2^-16435 (1 - 2^-64): not to 2^-16433
+    };
+    for (const auto& c : cases) {
+        for (bool negative : {false, true}) {
+            real a = real(negative ? -c.a : c.a) * pow2(-8000);
+            real r = a * (real(c.b) * pow2(c.e + 8000));
+            real want = negative ? -pow2(-16434) : pow2(-16434);
+            EXPECT_TRUE(r == want) << c.a << " " << c.b << (negative ? " negative" : "");
+        }
+    }
+}
+
 TEST(real, invalid_operations_give_negative_quiet_nan) {
     real zero(0.0), inf = eccfit::infinity();
     real cases[] = {zero / zero, inf - inf, -inf + inf, zero * inf, inf / -inf, eccfit::default_nan()};
