@@ -10,6 +10,7 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tarfile
 
 # What the installed module must give: the README's first SECDED block.
 check = """
@@ -25,6 +26,22 @@ print("imported", eccfit.__version__, "from", eccfit.__file__)
 def run(*command, **options):
     print("+", " ".join(str(c) for c in command), flush=True)
     subprocess.run([str(c) for c in command], check=True, **options)
+
+
+def check_sdist(sdist, work):
+    # The source tree, each file once: a folder the tree links to would come
+    # in as a second copy, which clang takes for other headers. And it
+    # configures as a CMake project with the default options.
+    with tarfile.open(sdist) as tar:
+        names = tar.getnames()
+        top = names[0].split("/")[0]
+        copies = [n for n in names if n.startswith(top + "/include/eccfit/") and n != top + "/include/eccfit/eccfit.h"]
+        assert not copies, copies[:5]
+        # Our own archive; the filter, where Python has it, keeps warnings quiet.
+        extra = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
+        tar.extractall(work / "unpacked", **extra)
+    run("cmake", "-S", work / "unpacked" / top, "-B", work / "unpacked" / "build", "-DECCFIT_PYTHON=OFF",
+        stdout=subprocess.DEVNULL)
 
 
 def main(argv):
@@ -49,13 +66,16 @@ def main(argv):
         run(python, "setup.py", "-q", "sdist", "--dist-dir", work / "dist", env=env, cwd=work / "src")
         sdists = list((work / "dist").glob("eccfit-*.tar.gz"))
         assert len(sdists) == 1, sdists
+        check_sdist(sdists[0], work)
         for package in (work / "src", sdists[0]):
             run(python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-cache-dir",
                 "--force-reinstall", "--no-deps", package, env=env)
             run(python, "-c", check, work / "venv", env=env, cwd=work)
-            # pyproject.toml's version is the project's, which the module reports.
+            # pyproject.toml's version is the project's, which the module
+            # reports; the metadata names the licence.
             run(python, "-c",
-                "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__",
+                "import importlib.metadata as m, eccfit; assert m.version('eccfit') == eccfit.__version__; "
+                "assert m.metadata('eccfit')['License'] == 'MIT'",
                 env=env, cwd=work)
     else:
         sys.exit(f"unknown mode {mode}")
