@@ -3,6 +3,7 @@
 # installed programs print; with EXAMPLES, builds the examples folder as a
 # project of its own against the package too.
 #   cmake -DBUILD=dir -DSOURCE=tests/install -DWORK=dir -DEXPECTED=a|b|c -DCONFIG=cfg
+#         -DBINDIR=... -DLIBDIR=... -DMANDIR=... -DINCLUDEDIR=... -DDATADIR=... -DDOCDIR=...
 #         [-DCXX=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] [-DTOOLCHAIN=...]
 #         [-DEXAMPLES=examples -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] -P check_install.cmake
 function(run)
@@ -17,13 +18,21 @@ file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --config ${CONFIG})
 
-include(GNUInstallDirs)
+# The build's install folders, as it chose them for its own prefix: under
+# /usr the libraries go to lib/<multiarch>, which this script alone would
+# not know.
+foreach(dir BINDIR LIBDIR MANDIR INCLUDEDIR DATADIR DOCDIR)
+  if(NOT DEFINED ${dir})
+    message(FATAL_ERROR "-D${dir}= is needed: the build's CMAKE_INSTALL_${dir}")
+  endif()
+  set(CMAKE_INSTALL_${dir} ${${dir}})
+endforeach()
 foreach(file
     ${CMAKE_INSTALL_BINDIR}/eccfit_bitwise ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one
     ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_bitwise.1 ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_one.1
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1
-    ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h ${CMAKE_INSTALL_DATADIR}/doc/eccfit/LICENSE
+    ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h ${CMAKE_INSTALL_DOCDIR}/LICENSE
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_bitwise
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_symbol_one
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_symbol_two)
