@@ -9,6 +9,7 @@ Exits with 77 (skipped) when pandas or matplotlib is missing.
 
 import pathlib
 import re
+import shlex
 import subprocess
 import sys
 
@@ -40,8 +41,10 @@ for kind, body in blocks:
             runs[-1][1] += line
     for command, shown in runs:
         # The programs of this build; the plot into the work folder, not docs/.
-        actual = command.replace("./build/bin/", f"{bin_dir}/")
-        actual = actual.replace("examples/study.py", f"examples/study.py {bin_dir} {work}/study.png")
+        # Either path may hold a blank, which the shell must not split at.
+        bin_arg, png_arg = shlex.quote(str(bin_dir)), shlex.quote(str(work / "study.png"))
+        actual = command.replace("./build/bin/", f"{bin_arg}/")
+        actual = actual.replace("examples/study.py", f"examples/study.py {bin_arg} {png_arg}")
         got = subprocess.run(["bash", "-c", actual], cwd=source, capture_output=True, text=True)
         if got.returncode != 0 or got.stdout != shown:
             failures.append(f"$ {command}status {got.returncode}\ngot:\n{got.stdout}{got.stderr}\nshown:\n{shown}")
