@@ -294,7 +294,8 @@ std::string usage_message(const program_spec& program, const std::string& error)
 
 std::string usage_line(const program_spec& program) {
     return std::string("Usage: ") + program.name + " [OPTION]... " + program.operands + "\n" +
-           "  or:  " + program.name + " --batch [OPTION]... < FILE\n";
+           "  or:  " + program.name + " --batch [OPTION]... < FILE\n" +
+           "  or:  " + program.name + " --input-format=csv [OPTION]... < FILE\n";
 }
 
 std::string help_text(const program_spec& program) {

@@ -50,7 +50,8 @@ TEST(command_line, help_and_version_go_to_standard_output) {
                                 "License MIT: <https://opensource.org/licenses/MIT>.\n"
                                 "This is free software: you are free to change and redistribute it.\n"
                                 "There is NO WARRANTY, to the extent permitted by law.\n";
-    EXPECT_EQ(help.rfind("Usage: toy [OPTION]... SCALE SECOND\n  or:  toy --batch [OPTION]... < FILE\nA toy.\n", 0), 0u);
+    EXPECT_EQ(help.rfind("Usage: toy [OPTION]... SCALE SECOND\n  or:  toy --batch [OPTION]... < FILE\n"
+                         "  or:  toy --input-format=csv [OPTION]... < FILE\nA toy.\n", 0), 0u);
     struct {
         std::vector<std::string> args;
         const std::string& out;
