@@ -20,14 +20,16 @@ bool line_reader::refill() {
 line_reader::status line_reader::next(std::string& text) {
     text.clear();
     bool skipping = false, any = false;
+    // A line past the bound is skipped to its end, holding no memory.
+    auto skip = [&] {
+        skipping = true;
+        text.clear();
+        text.shrink_to_fit();
+    };
     // A CR before the LF belongs to the line end, not to the line: one byte
     // more is held, and kept only if it is that CR.
     auto ended = [&] {
-        if (!skipping && text.size() > max_ && text.back() != '\r') skipping = true;
-        if (skipping) {
-            text.clear();
-            text.shrink_to_fit();
-        }
+        if (!skipping && text.size() > max_ && text.back() != '\r') skip();
         return skipping ? too_long : line;
     };
     for (;;) {
@@ -41,13 +43,10 @@ line_reader::status line_reader::next(std::string& text) {
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         std::size_t n = lf ? static_cast<std::size_t>(lf - start) : end_ - pos_;
         if (!skipping) {
-            if (text.size() + n > max_ + 1) {
-                skipping = true;
-                text.clear();
-                text.shrink_to_fit();
-            } else {
+            if (text.size() + n > max_ + 1)
+                skip();
+            else
                 text.append(start, n);
-            }
         }
         pos_ += n;
         if (lf) {
