@@ -392,6 +392,9 @@ bool pipeline::print(chunk& c) {
 int pipeline::run() {
     bool stop = false;
     while (!stop) {
+        // Nothing more to compute: the workers end as they run out of
+        // groups, while the last chunks print.
+        if (ended_) pool_.close();
         if (!flight_.empty() && (flight_.front()->pending == 0 || ended_ || free_.empty() || lines_.may_wait())) {
             // Answer what is in flight before the input could make us wait.
             std::unique_ptr<chunk> c = std::move(flight_.front());

@@ -19,20 +19,33 @@ worker_pool::worker_pool(int threads) {
 }
 
 worker_pool::~worker_pool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    ready_.notify_all();
+    close();
     for (std::thread& t : threads_) t.join();
 }
 
 void worker_pool::submit(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(std::move(task));
+        if (!stopping_) {
+            tasks_.push_back(std::move(task));
+            task = nullptr;
+        }
+    }
+    if (task) {
+        // The workers may have ended already.
+        task();
+        return;
     }
     ready_.notify_one();
+}
+
+void worker_pool::close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    ready_.notify_all();
 }
 
 void worker_pool::work() {

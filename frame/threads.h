@@ -20,8 +20,12 @@ public:
     worker_pool& operator=(const worker_pool&) = delete;
 
     int size() const { return static_cast<int>(threads_.size()); }
-    // Queues a task; some worker runs it. Tasks must not throw.
+    // Queues a task; some worker runs it. Tasks must not throw. After
+    // close(), the caller runs it.
     void submit(std::function<void()> task);
+    // No more tasks are coming: each worker ends once the queue is empty,
+    // instead of sleeping until the pool goes, where waking it would cost.
+    void close();
 
 private:
     void work();

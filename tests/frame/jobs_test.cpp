@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
+#include "frame/threads.h"
 #include "symbol/single_chip_program.h"
 #include "tests/support/run_program.h"
 #include "tests/support/usage_errors.h"
@@ -101,6 +104,26 @@ TEST(jobs, every_count_prints_the_same_csv) {
             EXPECT_EQ(r.out, one.out) << program->name << " " << options.back();
         }
     }
+}
+
+// Closing the pool ends its workers once the queue is empty: every task
+// queued before still runs, and one submitted after runs on the caller.
+TEST(jobs, a_closed_pool_finishes_its_queue) {
+    std::atomic<int> done{0};
+    {
+        eccfit::worker_pool pool(4);
+        ASSERT_EQ(pool.size(), 4);
+        for (int i = 0; i < 1000; ++i) pool.submit([&done] { ++done; });
+        pool.close();
+        std::thread::id ran_on;
+        pool.submit([&ran_on, &done] {
+            ran_on = std::this_thread::get_id();
+            ++done;
+        });
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
+        pool.close();
+    }
+    EXPECT_EQ(done, 1001);
 }
 
 TEST(jobs, usage_errors) {
