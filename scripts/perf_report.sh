@@ -160,8 +160,10 @@ def side_by_side(cmd, path, n):
         time.sleep(0.0005)
     return rate
 
-# Enough lines that eight threads run for a tenth of a second or more, past
-# the start and the pipeline's filling. On a shared machine eight threads get
+# Enough lines that eight threads run for a tenth of a second or more, at
+# eight times one thread's rate, past the start and the pipeline's filling:
+# the count follows from one thread's rate on this machine, in steps of
+# 8000 lines, never below 32000. On a shared machine eight threads get
 # less than eight times one thread's CPU, so the ratio stands beside the
 # machine's own for eight single-threaded processes side by side, and the
 # threads' rate beside theirs; and the CPU time both take for the same lines,
@@ -169,10 +171,11 @@ def side_by_side(cmd, path, n):
 # Seven rounds, each running the three in a fresh random order; every figure
 # is the median of the rounds' figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
-    n = 32000
-    path, part = lines(program, n), lines(program, n // 8, 4)
     single = [bin + "/" + program, "--batch", "--jobs", "1"]
     eights = [bin + "/" + program, "--batch", "--jobs", "8"]
+    rate = 8000 / seconds(single, lines(program, 8000, 5))
+    n = max(32000, -(-int(rate * 0.8) // 8000) * 8000)
+    path, part = lines(program, n), lines(program, n // 8, 4)
     speedup, machine, share, cost, machine_cost = [], [], [], [], []
     for k in range(7):
         took = {}
@@ -191,7 +194,7 @@ for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
         machine.append(took["ceiling"] * took["one"] / n)
         share.append(n / took["eight"] / took["ceiling"])
     x, m, f = statistics.median(speedup), statistics.median(machine), statistics.median(share)
-    row("%s --jobs 8 / --jobs 1" % program, "%.2fx" % x, ">= 7x", x >= 7)
+    row("%s --jobs 8 / --jobs 1, %d lines" % (program, n), "%.2fx" % x, ">= 7x", x >= 7)
     row("  machine: 8 processes side by side / 1", "%.2fx" % m, "", None)
     row("  --jobs 8 / 8 processes side by side", "%.2f" % f, ">= 0.9", f >= 0.9)
     row("  CPU time --jobs 8 / --jobs 1", "%.2f" % statistics.median(cost), "", None)
