@@ -160,21 +160,20 @@ def side_by_side(cmd, path, n):
         time.sleep(0.0005)
     return rate
 
-# Enough lines that eight threads run for a tenth of a second or more, at
-# eight times one thread's rate, past the start and the pipeline's filling:
-# the count follows from one thread's rate on this machine, in steps of
-# 8000 lines, never below 32000. On a shared machine eight threads get
-# less than eight times one thread's CPU, so the ratio stands beside the
-# machine's own for eight single-threaded processes side by side, and the
-# threads' rate beside theirs; and the CPU time both take for the same lines,
-# beside one thread's, shows what the threads cost beyond the lines' own work.
-# Seven rounds, each running the three in a fresh random order; every figure
-# is the median of the rounds' figures.
+# Enough lines that eight threads run for a tenth of a second or more (about
+# 0.12 s on the development machine), past the start, the pipeline's filling
+# and the threads' ending, which together take a few milliseconds. On a
+# shared machine eight threads get less than eight times one thread's CPU,
+# so the ratio stands beside the machine's own for eight single-threaded
+# processes side by side, and the threads' rate beside theirs; and the CPU
+# time both take for the same lines, beside one thread's, shows what the
+# threads cost beyond the lines' own work. Seven rounds, each running the
+# three in a fresh random order; every figure is the median of the rounds'
+# figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
     single = [bin + "/" + program, "--batch", "--jobs", "1"]
     eights = [bin + "/" + program, "--batch", "--jobs", "8"]
-    rate = 8000 / seconds(single, lines(program, 8000, 5))
-    n = max(32000, -(-int(rate * 0.8) // 8000) * 8000)
+    n = 64000
     path, part = lines(program, n), lines(program, n // 8, 4)
     speedup, machine, share, cost, machine_cost = [], [], [], [], []
     for k in range(7):
