@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configurations per second of each program through --batch, with the
-# default number of jobs (one per hardware thread) and with --jobs 1, against
-# one process per configuration; and the batch's peak memory for ten times
-# the input (it should not grow).
+# default number of jobs (one per CPU the process may use) and with
+# --jobs 1, against one process per configuration; and the batch's peak
+# memory for ten times the input (it should not grow).
 #   scripts/batch_throughput.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 
@@ -33,8 +33,8 @@ peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-threads=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "?")
-echo "default jobs: one per hardware thread ($threads here)"
+# nproc counts the affinity mask, as the programs' default does.
+echo "default jobs: one per CPU this process may use ($(nproc) here)"
 printf '%-18s %12s %12s %12s %8s %8s %12s %12s\n' program "default/s" "jobs 1/s" "processes/s" \
     default "jobs 1" "peak $peak_lines" "peak $((10 * peak_lines))"
 for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
