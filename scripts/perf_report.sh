@@ -171,10 +171,10 @@ def side_by_side(cmd, path, n):
 # three in a fresh random order; every figure is the median of the rounds'
 # figures.
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
-    single = [bin + "/" + program, "--batch", "--jobs", "1"]
-    eights = [bin + "/" + program, "--batch", "--jobs", "8"]
     n = 64000
     path, part = lines(program, n), lines(program, n // 8, 4)
+    single = [bin + "/" + program, "--batch", "--jobs", "1"]
+    eights = [bin + "/" + program, "--batch", "--jobs", "8"]
     speedup, machine, share, cost, machine_cost = [], [], [], [], []
     for k in range(7):
         took = {}

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include "frame/threads.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
-#include "frame/threads.h"
 #include "symbol/single_chip_program.h"
 #include "tests/support/run_program.h"
 #include "tests/support/usage_errors.h"
@@ -121,7 +121,6 @@ TEST(jobs, a_closed_pool_finishes_its_queue) {
             ++done;
         });
         EXPECT_EQ(ran_on, std::this_thread::get_id());
-        pool.close();
     }
     EXPECT_EQ(done, 1001);
 }
