@@ -1,15 +1,14 @@
 #include "frame/csv.h"
 
-#include <cstdlib>
+#include "kernel/number.h"
 
 namespace eccfit {
 
 bool is_number_in_full(std::string_view text) {
     std::string copy(text);  // NUL-terminated, and a NUL inside ends the number early
-    const char* begin = copy.c_str();
-    char* end = nullptr;
-    std::strtod(begin, &end);
-    return end != begin && end == begin + copy.size();
+    bool full = false;
+    read_number(copy.c_str(), full);
+    return full && copy.find('\0') == std::string::npos;
 }
 
 namespace {

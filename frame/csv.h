@@ -8,7 +8,7 @@
 
 namespace eccfit {
 
-// Whether strtod reads the whole text as a number: "-1", "+5", "-inf",
+// Whether the programs read the whole text as a number: "-1", "+5", "-inf",
 // "1e-5" and "-nan" are numbers in full; "-1x", "=1" and "" are not.
 bool is_number_in_full(std::string_view text);
 

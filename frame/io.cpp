@@ -1,12 +1,13 @@
 #include "frame/io.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <istream>
 #include <ostream>
+
+#include "frame/system.h"
 
 namespace eccfit {
 
@@ -20,10 +21,7 @@ long fd_source::read(char* buf, std::size_t n) {
     }
 }
 
-bool fd_source::may_wait() {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 0;
-}
+bool fd_source::may_wait() { return read_may_wait(fd_); }
 
 bool fd_sink::write(const char* data, std::size_t n) {
     while (n > 0) {

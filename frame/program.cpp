@@ -13,6 +13,7 @@
 #include "frame/io.h"
 #include "frame/normaliser.h"
 #include "frame/output_format.h"
+#include "frame/system.h"
 
 namespace eccfit {
 
@@ -96,6 +97,7 @@ int program_main(const program_spec& program, int argc, const char* const* argv)
     // threshold hands them back, so memory stays near what is in flight.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    binary_standard_streams();
     fd_source in(STDIN_FILENO);
     fd_sink out(STDOUT_FILENO), err(STDERR_FILENO);
     return program_main(program, argc, argv, in, out, err);

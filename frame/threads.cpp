@@ -1,9 +1,9 @@
 #include "frame/threads.h"
 
-#include <sched.h>
-
 #include <new>
 #include <system_error>
+
+#include "frame/system.h"
 
 namespace eccfit {
 
@@ -63,11 +63,7 @@ void worker_pool::work() {
 }
 
 int usable_cpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return n;
-    }
+    if (int n = affinity_cpus(); n > 0) return n;
     unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }
