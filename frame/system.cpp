@@ -1,10 +1,12 @@
 #include "frame/system.h"
 
+// Windows has no poll; WebAssembly's under node reaches no host descriptor.
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <poll.h>
+#define ECCFIT_HAVE_POLL 1
 #endif
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -14,12 +16,12 @@
 namespace eccfit {
 
 bool read_may_wait(int fd) {
-#if defined(_WIN32)
-    (void)fd;
-    return true;
-#else
+#if defined(ECCFIT_HAVE_POLL)
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, 0) == 0;
+#else
+    (void)fd;
+    return true;
 #endif
 }
 
@@ -33,7 +35,9 @@ int affinity_cpus() {
 
 void binary_standard_streams() {
 #if defined(_WIN32)
-    for (int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
 #endif
 }
 

@@ -67,6 +67,8 @@ public:
     constexpr u128_words& operator<<=(int n) noexcept { return *this = *this << n; }
     constexpr u128_words& operator>>=(int n) noexcept { return *this = *this >> n; }
     constexpr u128_words& operator|=(u128_words b) noexcept { return *this = *this | b; }
+    constexpr u128_words& operator++() noexcept { return *this = *this + 1; }
+    constexpr u128_words& operator--() noexcept { return *this = *this - 1; }
 
     // The full product of two words, from four 32-bit partial products.
     static constexpr u128_words product(std::uint64_t a, std::uint64_t b) noexcept {
