@@ -2,13 +2,17 @@
 # Builds for another platform, runs it under its runner and compares it
 # with a native build, byte for byte:
 #   - the test suite of the target build (tests whose oracle is the x87 unit
-#     or glibc's printf skip themselves there), unless SUITE=0;
+#     or glibc's printf skip themselves there), unless SUITE=0; SKIP, a
+#     ctest regular expression, leaves out tests (a default for the
+#     slowest under emulation);
 #   - every command line of tests/cross/cases.txt at its three digit
 #     settings: standard output, standard error and exit status;
 #   - the same lines' standard output against the checked-in 17- and
 #     40-digit files;
 #   - a batch of random lines per program (scripts/random_lines.sh), and a
-#     batch whose first line is 100 MB long.
+#     batch whose first line is 100 MB long;
+#   - for wasm, the web page in headless Chromium against the native
+#     programs (tests/web/page_test.py), with a screenshot.
 #   scripts/cross.sh TARGET     TARGET: aarch64 s390x armhf i686 windows wasm libcxx
 # BUILD_DIR (default build-cross) holds build-cross/TARGET and the native
 # build; LINES sets the random lines per program (default 2000).
@@ -24,6 +28,7 @@ build=$root/$target
 # The target's compilers, its configure line and the command that runs
 # its programs.
 packages=(cmake g++ libgtest-dev googletest)
+default_skip=
 configure=()
 runner=()
 case $target in
@@ -33,6 +38,12 @@ case $target in
     packages+=(g++-$triple qemu-user)
     configure=(cmake -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$triple.cmake")
     runner=("$qemu" -L "/usr/$triple")
+    # Under emulation the allocation-failure tests (the same logic on every
+    # platform) take minutes, and on 32-bit ARM so does the long division
+    # against exact expansions, which i686 runs natively on the same
+    # two-word arithmetic. SKIP= runs them too.
+    [ "$target" = s390x ] && default_skip='^memory\.'
+    [ "$target" = armhf ] && default_skip='^memory\.|^decimal_split\.against_exact_expansion$'
     ;;
   i686)
     packages+=(g++-i686-linux-gnu)
@@ -43,7 +54,8 @@ case $target in
     configure=(cmake -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix
       -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix)
     runner=(wine)
-    # A wine prefix of its own, quiet.
+    # A wine prefix of its own, quiet, made before the tests start many
+    # programs at once, with a server that stays up between them.
     export WINEPREFIX=${WINEPREFIX:-$PWD/$root/wine} WINEDEBUG=${WINEDEBUG:--all}
     ;;
   wasm)
@@ -75,12 +87,19 @@ fi
 
 step() { echo "+ $target: $*"; }
 
+if [ "$target" = windows ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver -p 60
+fi
+
 step "build"
 "${configure[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 if [ "$suite" = 1 ]; then
   step "test suite"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" | tail -n 12
+  skip=${SKIP-$default_skip}
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" ${skip:+-E "$skip"} | tail -n 12
 fi
 
 step "native build"
@@ -139,5 +158,10 @@ done
 same "the long line's outputs" "$build/native.out" "$build/target.out"
 same "the long line's messages" "$build/native.err" "$build/target.err"
 rm -f "$build/long.txt"
+
+if [ "$target" = wasm ]; then
+  step "the web page in headless Chromium against the native programs"
+  python3 tests/web/page_test.py "$build/web" "$root/native/bin" --screenshot "$build/web_page.png"
+fi
 
 echo "$target: identical to $(uname -m) on $cases case runs, $blocks checked-in blocks and $batch random batch lines"
