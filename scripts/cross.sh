@@ -90,7 +90,7 @@ step() { echo "+ $target: $*"; }
 if [ "$target" = windows ]; then
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
-  wineserver -p 60
+  wineserver -p 60 2>/dev/null || true
 fi
 
 step "build"
