@@ -2,15 +2,17 @@
 stays near what is in flight, a few such lines, however many jobs there
 are and whatever the output makes of the bytes.
 
-  check_memory.py PROGRAM   (eccfit_bitwise)
+  check_memory.py PROGRAM [--sanitized]   (eccfit_bitwise; --sanitized for a
+                                          program built with a sanitizer)
 """
 
 import os
 import sys
 import tempfile
 
-if os.environ.get("ASAN_OPTIONS") or os.environ.get("UBSAN_OPTIONS"):
-    sys.exit(77)  # the sanitizers' shadow memory says nothing of the program's
+if "--sanitized" in sys.argv[2:]:
+    print("a sanitizer build: its shadow memory says nothing of the program's")
+    sys.exit(77)
 
 program = sys.argv[1]
 
