@@ -164,10 +164,6 @@ bool is_comment_or_blank(std::string_view line) {
 }  // namespace
 
 csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
-    // Spreadsheets start their UTF-8 CSV with a byte order mark; it is no
-    // part of the first column's name.
-    constexpr std::string_view bom = "\xef\xbb\xbf";
-    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
     if (!records_.open()) {
         if (is_comment_or_blank(line)) return skipped;
         record_line = number;
@@ -177,13 +173,14 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
     const bool complete = records_.take(line);
     // A record of several lines past the bound fails, whether or not its
     // last line closes it; one line is bound by the line reader alone.
-    if (number != record_line && record_bytes_ > max_record_bytes) {
-        // A quote left open would swallow the rest of the input.
-        records_ = csv_records();
-        error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+    if (number != record_line && record_bytes_ > max_record_bytes) return too_long();
+    if (!complete) return pending;
+    if (!refusal_.empty()) {
+        error.swap(refusal_);
+        refusal_.clear();
+        record_line = refusal_line_;
         return failed;
     }
-    if (!complete) return pending;
     if (!has_header) {
         has_header = true;
         error.clear();
@@ -201,8 +198,29 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
     return row;
 }
 
+csv_input::step csv_input::too_long() {
+    // A quote left open would swallow the rest of the input.
+    records_ = csv_records();
+    refusal_.clear();
+    error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+    return failed;
+}
+
+csv_input::step csv_input::refuse(std::string_view line, unsigned long long number, bool too_long_line,
+                                  const std::string& why) {
+    if (!records_.open()) {
+        error = why;
+        record_line = number;
+        return failed;
+    }
+    if (too_long_line) return too_long();
+    if (refusal_.empty()) refusal_ = why, refusal_line_ = number;
+    return take(line, number);
+}
+
 csv_input::step csv_input::finish() {
     if (!records_.open()) return skipped;
+    refusal_.clear();
     error = "the input ends inside a quoted cell";
     return failed;
 }

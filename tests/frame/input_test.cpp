@@ -78,6 +78,48 @@ TEST(input, a_failed_read_is_a_failure_after_the_lines_before_it) {
     EXPECT_EQ(r.out, run(eccfit::secded_program, {"--batch", "--csv"}, "1\n").out);
 }
 
+// Input that arrives a byte at a time.
+class trickling_source : public eccfit::byte_source {
+public:
+    explicit trickling_source(std::string text) : text_(std::move(text)) {}
+    long read(char* buf, std::size_t n) override {
+        if (at_ == text_.size() || n == 0) return 0;
+        *buf = text_[at_++];
+        return 1;
+    }
+    bool may_wait() override { return false; }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// Editors start a file with a byte order mark: it is no part of the first
+// line, however the input arrives. Anywhere else it is text, and a warning
+// shows its bytes.
+TEST(input, a_byte_order_mark_starting_the_input_is_passed_over) {
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string expected = run(eccfit::secded_program, {"--batch"}, "2.5\n1\n").out;
+    for (const char* jobs : {"1", "2"}) {
+        run_output r = run(eccfit::secded_program, {"--batch", "--jobs", jobs}, bom + "2.5\n1\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        trickling_source in(bom + "2.5\n1\n");
+        r = run_source(eccfit::secded_program, {"--batch", "--jobs", jobs}, in);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+    }
+    for (const std::string& only : {bom, bom + "\n"}) {
+        trickling_source in(only);
+        run_output r = run_source(eccfit::secded_program, {"--batch"}, in);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+    }
+    run_output r = run(eccfit::secded_program, {"--batch"}, "1\n" + bom + "2.5\n");
+    EXPECT_EQ(r.err, "eccfit_bitwise: line 2: warning: '\\357\\273\\2772.5' read as 0\n");
+}
+
 TEST(input, lines_past_the_bound_are_reported_and_passed_over) {
     const std::string one_block = block_of_one();
     std::string longest(eccfit::max_line_bytes, ' ');
@@ -152,6 +194,38 @@ TEST(input, csv_input_refuses_the_same_lines) {
     EXPECT_EQ(r.err,
               "eccfit_bitwise: line 2: control character '\\f' at byte 2\n"
               "eccfit_bitwise: line 3: line longer than 1048576 bytes\n");
+}
+
+// Inside a quoted cell such a line fails its record. A line with a control
+// character is still read for its quotes, so that the record ends where it
+// ends; a line past the bound makes the record too long, and the next line
+// starts afresh. Either way the rows after it run, and nothing runs from
+// the middle of a record.
+TEST(input, a_refused_line_inside_a_quoted_cell_fails_its_record_alone) {
+    const std::string rows = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\ngood,2\ngood2,3\n").out;
+    const std::string too_long(eccfit::max_line_bytes + 1, 'x');
+    const struct {
+        std::string record, message;
+    } cases[] = {
+        {"\"a\nb\001\",1\n", "line 3: control character '\\001' at byte 2"},
+        {"\"a\nb\001\nc\",1\n", "line 3: control character '\\001' at byte 2"},
+        {"\"a\n\f\n\001\nc\",1\n", "line 3: control character '\\f' at byte 1"},
+        {"\"a\n" + too_long + "\",1\n", "line 2: a record longer than 1048576 bytes (a quote left open?)"},
+        {"\"a\n" + too_long + "\n", "line 2: a record longer than 1048576 bytes (a quote left open?)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv", "--jobs", jobs},
+                               "id,scale\n" + c.record + "good,2\ngood2,3\n");
+            EXPECT_EQ(r.status, 1) << c.message;
+            EXPECT_EQ(r.out, rows) << c.message;
+            EXPECT_EQ(r.err, "eccfit_bitwise: " + c.message + "\n");
+        }
+    }
+    // A record that the refused line leaves open to the end fails there.
+    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\n\"a\n\001\ngood,2\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "eccfit_bitwise: line 2: the input ends inside a quoted cell\n");
 }
 
 // Where the header is due such a line may have been the header: the run
