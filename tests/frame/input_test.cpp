@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include "frame/io.h"
 #include "frame/line_reader.h"
@@ -246,6 +251,66 @@ TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
                   "eccfit_bitwise: " + c.message + ", where the header was due");
         EXPECT_NE(r.err.find("\nUsage: "), std::string::npos);
     }
+}
+
+// A pipe whose end `nonblocking` (0 the reading end, 1 the writing end) is
+// non-blocking, as an event loop may hand it to a program.
+struct nonblocking_pipe {
+    int fd[2] = {-1, -1};
+    explicit nonblocking_pipe(int nonblocking) {
+        if (pipe(fd) != 0) ADD_FAILURE() << std::strerror(errno);
+        fcntl(fd[nonblocking], F_SETFL, fcntl(fd[nonblocking], F_GETFL) | O_NONBLOCK);
+    }
+    void close_end(int end) {
+        if (fd[end] >= 0) close(fd[end]);
+        fd[end] = -1;
+    }
+    ~nonblocking_pipe() { close_end(0), close_end(1); }
+};
+
+// Input that pauses, on a non-blocking descriptor, is waited for: the run
+// reads it all.
+TEST(input, a_nonblocking_input_that_pauses_is_waited_for) {
+    nonblocking_pipe p(0);
+    std::thread writer([&p] {
+        for (const char* part : {"1\n", "2.5\n", "3\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (write(p.fd[1], part, std::strlen(part)) < 0) ADD_FAILURE() << std::strerror(errno);
+        }
+        p.close_end(1);
+    });
+    eccfit::fd_source in(p.fd[0]);
+    run_output r = run_source(eccfit::secded_program, {"--batch", "--csv"}, in);
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, run(eccfit::secded_program, {"--batch", "--csv"}, "1\n2.5\n3\n").out);
+}
+
+// Output to a non-blocking descriptor that a slow reader drains is waited
+// for: every byte arrives.
+TEST(input, a_nonblocking_output_that_fills_is_waited_for) {
+    nonblocking_pipe p(1);
+    std::string input;
+    for (int i = 0; i < 4000; ++i) input += std::to_string(i) + "\n";
+    std::string got;
+    std::thread reader([&p, &got] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char buf[4096];
+        for (ssize_t n; (n = read(p.fd[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    });
+    std::istringstream text(input);
+    eccfit::stream_source in(text);
+    eccfit::fd_sink out(p.fd[1]);
+    string_sink err;
+    const char* argv[] = {"eccfit_bitwise", "--batch"};
+    int status = eccfit::program_main(eccfit::secded_program, 2, argv, in, out, err);
+    p.close_end(1);
+    reader.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err.text, "");
+    const std::string expected = run(eccfit::secded_program, {"--batch"}, input).out;
+    EXPECT_TRUE(got == expected) << got.size() << " bytes of " << expected.size();
 }
 
 // A model that runs out of memory on a scale factor of 13.
