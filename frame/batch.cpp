@@ -180,8 +180,9 @@ public:
         std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
         chunk_lines_ = std::min<std::size_t>(lines, 8192);
         // Lines in flight are bounded in count and, through the chunk
-        // budget, in bytes: about jobs times the line bound in all.
-        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
+        // budget, in bytes: about the threads that run times the line
+        // bound in all.
+        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));

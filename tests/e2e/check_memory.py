@@ -1,11 +1,15 @@
 """Peak memory of batch runs whose lines are as long as they may be: it
 stays near what is in flight, a few such lines, however many jobs there
-are and whatever the output makes of the bytes.
+are and whatever the output makes of the bytes. And under a limit on
+address space (ulimit -v), runs that need a few MB print all they would
+print without one, whatever the number of jobs.
 
   check_memory.py PROGRAM   (eccfit_bitwise)
 """
 
 import os
+import resource
+import subprocess
 import sys
 import tempfile
 
@@ -44,5 +48,23 @@ for options, first, line, count in cases:
     print("%s: %.0f MB for %.0f MB of input" % (" ".join(options), mb, (len(first) + count * len(line)) / 2**20))
     if mb > 64:
         print("  more than 64 MB", file=sys.stderr)
+        failed = True
+
+
+def limited(options, text, limit_mb):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit_mb << 20, limit_mb << 20))
+    return subprocess.run([program] + options, input=text, capture_output=True, preexec_fn=limit)
+
+
+lines = b"".join(b"%d\n" % i for i in range(20000))
+expected = subprocess.run([program, "--batch", "--jobs", "1"], input=lines, capture_output=True, check=True).stdout
+for limit_mb, jobs in [(128, None), (64, 16), (1024, 64), (256, 1000)]:
+    options = ["--batch"] + (["--jobs", str(jobs)] if jobs else [])
+    r = limited(options, lines, limit_mb)
+    print("%s under %d MB of address space: status %d, %d of %d bytes"
+          % (" ".join(options), limit_mb, r.returncode, len(r.stdout), len(expected)))
+    if r.returncode != 0 or r.stdout != expected or r.stderr:
+        print("  refused: %s" % r.stderr.decode(errors="replace")[:200], file=sys.stderr)
         failed = True
 sys.exit(1 if failed else 0)
