@@ -11,12 +11,26 @@ namespace eccfit {
 
 bool csv_records::take(std::string_view line) {
     if (open()) {
-        cells.back() += '\n';  // the line end inside the quotes, whose LF the line reader took
+        current() += '\n';  // the line end inside the quotes, whose LF the line reader took
     } else {
         cells.assign(1, std::string());
+        count = 1;
+        spare_.clear();
         error.clear();
         state_ = cell_start;
     }
+    std::string* cell = &current();
+    // Cells past the first `keep` are counted, and read into one spare
+    // string, so that a record of a million commas costs no million strings.
+    auto next_cell = [&] {
+        if (++count <= keep) {
+            cells.emplace_back();
+        } else {
+            spare_.clear();
+        }
+        cell = &current();
+        state_ = cell_start;
+    };
     bool cr = !line.empty() && line.back() == '\r';
     if (cr) line.remove_suffix(1);
     for (char c : line) {
@@ -29,36 +43,33 @@ bool csv_records::take(std::string_view line) {
                 state_ = plain;
                 [[fallthrough]];
             case plain:
-                if (c == ',') {
-                    cells.emplace_back();
-                    state_ = cell_start;
-                } else {
-                    cells.back() += c;  // a quote inside an unquoted cell is kept, as readers do
-                }
+                if (c == ',')
+                    next_cell();
+                else
+                    *cell += c;  // a quote inside an unquoted cell is kept, as readers do
                 break;
             case quoted:
                 if (c == '"')
                     state_ = after_quote;
                 else
-                    cells.back() += c;
+                    *cell += c;
                 break;
             case after_quote:
                 if (c == '"') {
-                    cells.back() += '"';
+                    *cell += '"';
                     state_ = quoted;
                 } else if (c == ',') {
-                    cells.emplace_back();
-                    state_ = cell_start;
+                    next_cell();
                 } else {
-                    if (error.empty()) error = "text after the closing quote of cell " + std::to_string(cells.size());
-                    cells.back() += c;
+                    if (error.empty()) error = "text after the closing quote of cell " + std::to_string(count);
+                    *cell += c;
                     state_ = plain;
                 }
                 break;
         }
     }
     if (open()) {
-        if (cr) cells.back() += '\r';
+        if (cr) *cell += '\r';
         return false;
     }
     return true;
@@ -138,11 +149,18 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     return true;
 }
 
+namespace {
+
+std::string wrong_width(std::size_t cells, std::size_t width) {
+    return std::to_string(cells) + (cells == 1 ? " cell" : " cells") + " where the header has " + std::to_string(width);
+}
+
+}  // namespace
+
 bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row, std::vector<const char*>& fields,
                  std::vector<std::string_view>& cells, std::string& error) {
     if (row.size() != columns.width) {
-        error = std::to_string(row.size()) + (row.size() == 1 ? " cell" : " cells") + " where the header has " +
-                std::to_string(columns.width);
+        error = wrong_width(row.size(), columns.width);
         return false;
     }
     fields.clear();
@@ -188,10 +206,17 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
             error = "the header has " + records_.error;
         else
             read_csv_header(program_, records_.cells, columns, error);
+        // A row needs no more cells than the header has: any past them only
+        // count towards the message.
+        records_.keep = columns.width;
         return header;
     }
     if (!records_.error.empty()) {
         error = records_.error;
+        return failed;
+    }
+    if (records_.count != columns.width) {
+        error = wrong_width(records_.count, columns.width);
         return failed;
     }
     record.swap(records_.cells);
@@ -200,7 +225,9 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
 
 csv_input::step csv_input::too_long() {
     // A quote left open would swallow the rest of the input.
+    const std::size_t keep = records_.keep;
     records_ = csv_records();
+    records_.keep = keep;
     refusal_.clear();
     error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
     return failed;

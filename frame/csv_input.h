@@ -25,11 +25,16 @@ public:
     // Whether a quoted cell is still open.
     bool open() const { return state_ == quoted; }
 
-    std::vector<std::string> cells;
+    std::vector<std::string> cells;  // the first `keep` of them
+    std::size_t count = 0;           // all of them
+    std::size_t keep = static_cast<std::size_t>(-1);
     std::string error;  // for a complete record that is malformed: what was wrong
 
 private:
+    std::string& current() { return count > keep ? spare_ : cells.back(); }
+
     enum { cell_start, plain, quoted, after_quote } state_ = cell_start;
+    std::string spare_;  // the cell being read past `keep`
 };
 
 // What the header says: where each field is, and what goes to the output.

@@ -2,8 +2,8 @@
 // input, as the batch reader hands them on (a line with a control
 // character refused, alone or with the record it lies in), through the CSV
 // reader. The first record is the header, and a
-// header that reads maps every field to a column of its own; each row maps
-// to the fields exactly when it has the header's width; every record
+// header that reads maps every field to a column of its own; a record of
+// another width than the header's fails, and each row maps; every record
 // reads as a plain reading of the whole line reads it; and read back from
 // CSV quoted afresh it gives the same cells.
 //
@@ -204,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (s == csv_input::pending || s == csv_input::skipped) fail("a record not ended", line, number);
         if (s == csv_input::row && (ref.malformed || csv.record != ref.cells)) fail("a row's cells", line, number);
-        if (s == csv_input::failed && !ref.malformed) fail("a well-formed record failed", line, number);
+        const bool wrong_width = had_header && header_ok && ref.cells.size() != csv.columns.width;
+        if (s == csv_input::row && wrong_width) fail("a row of the wrong width", line, number);
+        if (s == csv_input::failed && !ref.malformed && !wrong_width) fail("a well-formed record failed", line, number);
         if (s == csv_input::header) {
             csv_columns columns;
             std::string error;
