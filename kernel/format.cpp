@@ -4,12 +4,14 @@
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
+#include "kernel/pow5.h"
 
 namespace eccfit {
 
 namespace {
 
 using detail::bit_length;
+using detail::pow5;
 using detail::u128;
 
 // Beyond this many digits every finite real prints the same (its exact
@@ -21,12 +23,6 @@ constexpr int max_precision = 12000;
 // most max_fast + 2 digits, below 2^64.
 constexpr int max_fast = 17;
 constexpr int max_fast_scale = 27;  // 5^27 < 2^64
-
-constexpr std::uint64_t pow5(int n) {
-    std::uint64_t r = 1;
-    for (int i = 0; i < n; ++i) r *= 5;
-    return r;
-}
 
 // floor(m * log10(2)), exact for |m| <= 16600 (checked against a
 // high-precision log over that whole range).
@@ -122,10 +118,19 @@ void append_exponent(std::string& out, int x) {
     out.append(end - len, end);
 }
 
-// Rounds the digits of floor(v * 10^s) to n digits, half to even, and
-// lays them out.
-void layout(std::string& out, scaled d, int n, int s) {
-    int x = d.size - 1 - s;  // decimal exponent of v
+// n significant digits of v and the decimal exponent of the first.
+struct decimal {
+    const char* digits;
+    int size;  // the digits up to the last non-zero one, at least one
+    int exponent;
+};
+
+// The digits of floor(v * 10^s) rounded once, half to even, to n digits:
+// the sticky bit and the digits beyond the n-th say which side of half the
+// dropped part lies. A carry out of the first digit gives 1 and one more
+// in the exponent.
+decimal round_digits(scaled d, int n, int s) {
+    int x = d.size - 1 - s;
     bool up;
     char first = d.digits[n];
     if (first != '5') {
@@ -147,7 +152,13 @@ void layout(std::string& out, scaled d, int n, int s) {
     }
     int len = n;
     while (len > 1 && d.digits[len - 1] == '0') --len;
+    return {d.digits, len, x};
+}
+
+// Lays the digits out in the general notation for precision n.
+void layout(std::string& out, decimal d, int n) {
     const char* p = d.digits;
+    int len = d.size, x = d.exponent;
     if (x < -4 || x >= n) {
         out += p[0];
         if (len > 1) {
@@ -194,10 +205,10 @@ std::string format(real x, int precision) {
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
         char buf[20];
         int len = write_u64(q, buf + sizeof buf);
-        layout(out, {buf + sizeof buf - len, len, sticky}, n, s);
+        layout(out, round_digits({buf + sizeof buf - len, len, sticky}, n, s), n);
     } else {
         std::string d = scale_big(v.sig, v.exp, s, sticky);
-        layout(out, {&d[0], static_cast<int>(d.size()), sticky}, n, s);
+        layout(out, round_digits({&d[0], static_cast<int>(d.size()), sticky}, n, s), n);
     }
     return out;
 }
