@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/format.h"
 #include "kernel/log10.h"
 #include "kernel/power.h"
 
@@ -38,6 +39,18 @@ real fast_log10(real x) { return eccfit::log10(x); }
 real exact_log10(real x) { return eccfit::detail::log10_exact(x); }
 BENCHMARK(run_log10<fast_log10>)->Name("log10");
 BENCHMARK(run_log10<exact_log10>)->Name("log10_exact");
+
+// The --log10 columns' text: a logarithm at 17 digits.
+void format_log10(benchmark::State& state) {
+    std::vector<real> v = log10_operands();
+    for (real& x : v) x = eccfit::log10(x);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(eccfit::format(v[i++ & 1023], 17));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(format_log10);
 
 // (1 - p)^n as the binomial terms raise it: p a probability, n a device count.
 struct power_case {

@@ -1,6 +1,7 @@
 #include "kernel/format.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
@@ -40,12 +41,45 @@ struct scaled {
     bool sticky;
 };
 
+// "00" to "99", so that digits go out two at a time.
+struct digit_pairs {
+    char text[200];
+    constexpr digit_pairs() noexcept : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr digit_pairs pairs{};
+
+// Writes the digits of q < 10^8 backwards from p, at least `width` of them.
+char* write_u32(std::uint32_t q, char* p, int width) {
+    char* stop = p - width;
+    while (q >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * (q % 100), 2);
+        q /= 100;
+    }
+    if (q >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * q, 2);
+    } else {
+        *--p = static_cast<char>('0' + q);
+    }
+    while (p > stop) *--p = '0';
+    return p;
+}
+
+// The digits of q, ending at end; their count. In blocks of eight, whose
+// 32-bit work runs apart from the 64-bit divisions.
 int write_u64(std::uint64_t q, char* end) {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
-    } while (q);
+    while (q >= 100000000) {
+        p = write_u32(static_cast<std::uint32_t>(q % 100000000), p, 8);
+        q /= 100000000;
+    }
+    p = write_u32(static_cast<std::uint32_t>(q), p, 1);
     return static_cast<int>(end - p);
 }
 

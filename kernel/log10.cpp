@@ -4,6 +4,7 @@
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
+#include "kernel/log10_fixed.h"
 #include "kernel/log10_table.h"
 #include "kernel/pow5.h"
 #include "kernel/rounding.h"
@@ -51,27 +52,52 @@ u128 mul_high(u128 a, u128 b) noexcept {
     return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a1) * b0) >> 64) + ((static_cast<u128>(a0) * b1) >> 64);
 }
 
+// Whether every value in (v - err, v + err) rounds as v does, v * 2^at
+// being the value's magnitude: when the ends share v's binade, whether no
+// rounding boundary lies between them; else whether both ends round alike.
+bool settled(bool negative, u128 v, u128 err, int at, real& out) noexcept {
+    u128 lo = v - err, hi = v + err;
+    int length = detail::wide_bit_length(v);
+    if (detail::wide_bit_length(lo) == length && detail::wide_bit_length(hi) == length) {
+        int quantum = length - 53;  // a log10 is no smaller than 2^-56: quantum > 0
+        u128 half = static_cast<u128>(1) << (quantum - 1);
+        if (((lo + half) >> quantum) != ((hi + half) >> quantum)) return false;
+        out = round_to_grid(unrounded{negative, v, false, at}, real_grid);
+        return true;
+    }
+    real a = round_to_grid(unrounded{negative, lo, true, at}, real_grid);
+    out = round_to_grid(unrounded{negative, hi, true, at}, real_grid);
+    return a == out;
+}
+
 // log10 of sig * 2^exp (positive, not a power of ten) when the error
-// bound settles its rounding. With x = m * 2^k, m in [1, 2):
+// bound settles its rounding (the bound is the estimate's). With x = m * 2^k, m in [1, 2):
 //   log10 x = k log10(2) + log10(2^63 / inverse) + log10(e) ln(1 + r),
 // where m * inverse / 2^63 = 1 + r exactly, 0 <= r < 2^-8 + 2^-62 (the
 // table entry of m's top eight fraction bits). In units of 2^-128:
-//  - ln(1 + r) = r - r^2 S_2, S_i = 1/i - r S_(i+1), S_15 = 1/15: each S_i
-//    is off by under 1 (the constant) + 3 (the product) + r times the next
-//    one's error, under 4.02 in all; the two last products leave ln off by
-//    under 3.02, and the series cut after r^15 by under r^16 / 16 < 1;
-//  - the fraction log10(m) = table + log10(e) ln: under 1 + 3 + 0.44 * 4.1
-//    + 1, so under 6;
+//  - ln(1 + r) = r - r^2 S_2, S_i = 1/i - r S_(i+1), S_15 = 1/15, the
+//    series cut after r^15 by under r^16 / 16 < 1. S_15 .. S_8 are small
+//    enough in their effect to take in units of 2^-64: each off by under
+//    3.02 of those, which six factors r bring to under 3.02 * 2^16 in
+//    S_2. Each of S_7 .. S_2 adds under 1 (the constant) + 3 (the
+//    product). The two last products leave ln off by under 3.02 + r^2 times
+//    S_2's error, so under 7.1 with the cut series;
+//  - the fraction log10(m) = table + log10(e) ln: under 1 + 3 + 0.44 * 7.1
+//    + 1, so under 9;
 //  - k log10(2) takes floor(2^128 log10 2) for |k| <= 1; beyond, both terms
 //    go to units of 2^-112 (the whole part needs the room), the constant
 //    then off by under 1 per unit of |k| and the fraction by under 2.
-// So |k| + 10 units bounds the error, and the value is no rounding midpoint.
-bool fast(uint64_t sig, int exp, real& out) noexcept {
+// So |k| + 12 units bounds the error, and the value is no rounding midpoint.
+detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
     const detail::log10_entry& t = detail::log10_table[(sig >> 44) & 0xff];
     u128 one = static_cast<u128>(1) << 115;
     u128 r = (static_cast<u128>(sig) * t.inverse - one) << 13;  // exact: below 2^121
-    u128 s = wide(detail::reciprocal_of[15]);
-    for (int i = 14; i >= 2; --i) s = wide(detail::reciprocal_of[i]) - mul_high(r, s);
+    uint64_t r_short = static_cast<uint64_t>(r >> 64);
+    uint64_t s_short = detail::short_reciprocal_of[15];
+    for (int i = 14; i >= 8; --i)
+        s_short = detail::short_reciprocal_of[i] - static_cast<uint64_t>((static_cast<u128>(r_short) * s_short) >> 64);
+    u128 s = static_cast<u128>(s_short) << 64;
+    for (int i = 7; i >= 2; --i) s = wide(detail::reciprocal_of[i]) - mul_high(r, s);
     u128 ln = r - mul_high(r, mul_high(r, s));
     u128 fraction = wide(t.log10) + mul_high(ln, wide(detail::log10_of_e));
     int k = exp + 52;
@@ -80,19 +106,21 @@ bool fast(uint64_t sig, int exp, real& out) noexcept {
     int shift = ak <= 1 ? 0 : 16;
     u128 whole = (wide(detail::log10_of_2) >> shift) * ak;
     fraction >>= shift;
-    u128 err = static_cast<u128>(ak + 10);
-    u128 v;
+    detail::log10_estimate e{negative, 0, static_cast<u128>(ak + 12), shift - 128, true};
     if (!negative) {
-        v = whole + fraction;
+        e.value = whole + fraction;
+    } else if (whole > fraction + e.error) {
+        e.value = whole - fraction;
     } else {
-        if (whole <= fraction + err) return false;  // too near 1 to tell the sign's size
-        v = whole - fraction;
+        e.known = false;  // too near 1 to tell the size of a negative logarithm
     }
-    if (v <= err) return false;
-    int at = shift - 128;
-    real lo = round_to_grid(unrounded{negative, v - err, true, at}, real_grid);
-    out = round_to_grid(unrounded{negative, v + err, true, at}, real_grid);
-    return lo == out;
+    if (e.value <= e.error) e.known = false;
+    return e;
+}
+
+bool fast(uint64_t sig, int exp, real& out) noexcept {
+    detail::log10_estimate e = estimate(sig, exp);
+    return e.known && settled(e.negative, e.value, e.error, e.scale, out);
 }
 
 // ---- Exact path: intervals of big fixed-point numbers ---------------------------
@@ -240,6 +268,16 @@ real log10(real x) {
 }
 
 namespace detail {
+
+log10_estimate log10_fixed(real x) noexcept {
+    real_parts p = parts(x);
+    return estimate(p.sig, p.exp);
+}
+
+bool log10_fast(real x, real& out) noexcept {
+    real_parts p = parts(x);
+    return !special(p, out) && fast(p.sig, p.exp, out);
+}
 
 real log10_exact(real x) {
     real_parts p = parts(x);

@@ -33,6 +33,25 @@ constexpr word_pair reciprocal_of[16] = {
     {0x1111111111111111, 0x1111111111111111},
 };
 
+// floor(2^64 / i) for i = 0 .. 15 (0 and 1 unused).
+constexpr std::uint64_t short_reciprocal_of[16] = {
+    0, 0,
+    0x8000000000000000,
+    0x5555555555555555,
+    0x4000000000000000,
+    0x3333333333333333,
+    0x2aaaaaaaaaaaaaaa,
+    0x2492492492492492,
+    0x2000000000000000,
+    0x1c71c71c71c71c71,
+    0x1999999999999999,
+    0x1745d1745d1745d1,
+    0x1555555555555555,
+    0x13b13b13b13b13b1,
+    0x1249249249249249,
+    0x1111111111111111,
+};
+
 // For m in [1 + j / 256, 1 + (j + 1) / 256): inverse = ceil(2^63 / (1 + j / 256)),
 // so that m * inverse / 2^63 lies in [1, 1 + 2^-8 + 2^-62), and
 // log10 = floor(2^128 log10(2^63 / inverse)).

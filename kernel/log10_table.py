@@ -41,6 +41,13 @@ for i in range(2, 16):
     print("    %s," % words(2**128 // i))
 print("};")
 print()
+print("// floor(2^64 / i) for i = 0 .. 15 (0 and 1 unused).")
+print("constexpr std::uint64_t short_reciprocal_of[16] = {")
+print("    0, 0,")
+for i in range(2, 16):
+    print("    0x%016x," % (2**64 // i))
+print("};")
+print()
 print("// For m in [1 + j / 256, 1 + (j + 1) / 256): inverse = ceil(2^63 / (1 + j / 256)),")
 print("// so that m * inverse / 2^63 lies in [1, 1 + 2^-8 + 2^-62), and")
 print("// log10 = floor(2^128 log10(2^63 / inverse)).")

@@ -6,8 +6,7 @@ namespace eccfit::detail {
 
 real round_to_grid(const unrounded& v, grid g) noexcept {
     if (v.sig == 0) return signed_zero(v.negative);
-    std::uint64_t top = static_cast<std::uint64_t>(v.sig >> 64);
-    int length = top ? 64 + bit_length(top) : bit_length(static_cast<std::uint64_t>(v.sig));
+    int length = wide_bit_length(v.sig);
     std::int64_t binade = v.exp + length - 1;
     if (binade > g.max_binade) return infinity(v.negative);
     std::int64_t q = binade - 52 > g.min_quantum ? binade - 52 : g.min_quantum;
