@@ -70,20 +70,22 @@ bool settled(bool negative, u128 v, u128 err, int at, real& out) noexcept {
     return a == out;
 }
 
-// log10 of sig * 2^exp (positive, not a power of ten) when the error
-// bound settles its rounding (the bound is the estimate's). With x = m * 2^k, m in [1, 2):
-//   log10 x = k log10(2) + log10(2^63 / inverse) + log10(e) ln(1 + r),
-// where m * inverse / 2^63 = 1 + r exactly, 0 <= r < 2^-8 + 2^-62 (the
-// table entry of m's top eight fraction bits). In units of 2^-128:
-//  - ln(1 + r) = r - r^2 S_2, S_i = 1/i - r S_(i+1), S_15 = 1/15, the
-//    series cut after r^15 by under r^16 / 16 < 1. S_15 .. S_8 are small
-//    enough in their effect to take in units of 2^-64: each off by under
-//    3.02 of those, which six factors r bring to under 3.02 * 2^16 in
-//    S_2. Each of S_7 .. S_2 adds under 1 (the constant) + 3 (the
-//    product). The two last products leave ln off by under 3.02 + r^2 times
-//    S_2's error, so under 7.1 with the cut series;
-//  - the fraction log10(m) = table + log10(e) ln: under 1 + 3 + 0.44 * 7.1
-//    + 1, so under 9;
+// log10 of sig * 2^exp (positive, not a power of ten) within a bound.
+// With x = m * 2^k, m in [1, 2), two table entries take m to 1 + r:
+//   m * (inverse / 2^63) = 1 + r1, exactly, r1 in [0, 2^-8 + 2^-62),
+//   (1 + r1) * (fine inverse / 2^63) = 1 + r, r in [0, 2^-16 + 2^-62),
+//   log10 x = k log10(2) + both entries' logarithms + log10(e) ln(1 + r).
+// In units of 2^-128:
+//  - r is r1 - d - r1 d for d = 1 - fine inverse / 2^63, the product cut
+//    toward zero: over by under 1, so ln(1 + r) by under 1 too;
+//  - ln(1 + r) = r - r^2 S_2, S_i = 1/i - r S_(i+1), S_7 = 1/7, the series
+//    cut after r^7 by under r^8 / 8 < 1/8. S_7 .. S_4 weigh little enough
+//    to take in units of 2^-64, each off by under 3.02 of those, which
+//    two factors r bring to under 3.02 * 2^32 in S_2; S_3 and S_2 each add
+//    under 1 (the constant) + 3 (the product). The two last products
+//    leave ln off by under 3 + r (3 + r 3.02 * 2^32), so under 7.2 in all;
+//  - the fraction log10(m) = both entries + log10(e) ln: under 1 + 1 + 3
+//    + 0.44 * 7.2 + 1, so under 9.2;
 //  - k log10(2) takes floor(2^128 log10 2) for |k| <= 1; beyond, both terms
 //    go to units of 2^-112 (the whole part needs the room), the constant
 //    then off by under 1 per unit of |k| and the fraction by under 2.
@@ -92,14 +94,19 @@ detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
     const detail::log10_entry& t = detail::log10_table[(sig >> 44) & 0xff];
     u128 one = static_cast<u128>(1) << 115;
     u128 r = (static_cast<u128>(sig) * t.inverse - one) << 13;  // exact: below 2^121
+    const detail::log10_entry& u = detail::log10_fine_table[static_cast<uint64_t>(r >> 112)];
+    uint64_t d = (uint64_t{1} << 63) - u.inverse;  // d * 2^-63, below 2^-8
+    u128 rd = ((static_cast<u128>(static_cast<uint64_t>(r >> 64)) * d) << 1) +
+              ((static_cast<u128>(static_cast<uint64_t>(r)) * d) >> 63);
+    r -= (static_cast<u128>(d) << 65) + rd;
     uint64_t r_short = static_cast<uint64_t>(r >> 64);
-    uint64_t s_short = detail::short_reciprocal_of[15];
-    for (int i = 14; i >= 8; --i)
+    uint64_t s_short = detail::short_reciprocal_of[7];
+    for (int i = 6; i >= 4; --i)
         s_short = detail::short_reciprocal_of[i] - static_cast<uint64_t>((static_cast<u128>(r_short) * s_short) >> 64);
     u128 s = static_cast<u128>(s_short) << 64;
-    for (int i = 7; i >= 2; --i) s = wide(detail::reciprocal_of[i]) - mul_high(r, s);
+    for (int i = 3; i >= 2; --i) s = wide(detail::reciprocal_of[i]) - mul_high(r, s);
     u128 ln = r - mul_high(r, mul_high(r, s));
-    u128 fraction = wide(t.log10) + mul_high(ln, wide(detail::log10_of_e));
+    u128 fraction = wide(t.log10) + wide(u.log10) + mul_high(ln, wide(detail::log10_of_e));
     int k = exp + 52;
     bool negative = k < 0;
     uint64_t ak = static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(k) : k);

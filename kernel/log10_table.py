@@ -1,6 +1,7 @@
 # Writes log10_table.h, the constants of the fast decimal logarithm, from
 # exact integers and Python's decimal module at 100 digits; each constant is
-# the floor of its value times 2^128 (2^63 for the reciprocals' ceilings).
+# the floor of its value times 2^128 (the ceiling times 2^63 for the
+# inverses).
 # python3 kernel/log10_table.py > kernel/log10_table.h
 from decimal import Decimal, getcontext
 
@@ -49,17 +50,27 @@ for i in range(2, 16):
 print("};")
 print()
 print("// For m in [1 + j / 256, 1 + (j + 1) / 256): inverse = ceil(2^63 / (1 + j / 256)),")
-print("// so that m * inverse / 2^63 lies in [1, 1 + 2^-8 + 2^-62), and")
+print("// so that m * inverse / 2^63 = 1 + r with r in [0, 2^-8 + 2^-62), and")
 print("// log10 = floor(2^128 log10(2^63 / inverse)).")
 print("struct log10_entry {")
 print("    std::uint64_t inverse;")
 print("    word_pair log10;")
 print("};")
+
+def entry(inv):
+    lg = 0 if inv == 2**63 else fixed((Decimal(2**63) / Decimal(inv)).log10())
+    return "    {0x%016x, %s}," % (inv, words(lg))
+
 print("constexpr log10_entry log10_table[256] = {")
 for j in range(256):
-    inv = -(-(2**71) // (256 + j))
-    lg = 0 if j == 0 else fixed((Decimal(2**63) / Decimal(inv)).log10())
-    print("    {0x%016x, %s}," % (inv, words(lg)))
+    print(entry(-(-(2**71) // (256 + j))))
+print("};")
+print()
+print("// The same for 1 + r with r in [j / 2^16, (j + 1) / 2^16): inverse =")
+print("// ceil(2^63 / (1 + j / 2^16)), leaving r in [0, 2^-16 + 2^-62).")
+print("constexpr log10_entry log10_fine_table[257] = {")
+for j in range(257):
+    print(entry(-(-(2**79) // (2**16 + j))))
 print("};")
 print()
 print("}  // namespace eccfit::detail")
