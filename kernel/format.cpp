@@ -141,15 +141,21 @@ std::string scale_big(std::uint64_t sig, int e, int s, bool& sticky) {
     return q.to_decimal();
 }
 
-void append_exponent(std::string& out, int x) {
-    out += 'e';
-    out += x < 0 ? '-' : '+';
+char* put_exponent(char* p, int x) {
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
     unsigned u = static_cast<unsigned>(x < 0 ? -x : x);
     char buf[12];
     char* end = buf + sizeof buf;
     int len = write_u64(u, end);
-    if (len < 2) out += '0';
-    out.append(end - len, end);
+    if (len < 2) *p++ = '0';
+    std::memcpy(p, end - len, static_cast<std::size_t>(len));
+    return p + len;
+}
+
+char* put(char* p, const char* from, int count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    return p + count;
 }
 
 // n significant digits of v and the decimal exponent of the first.
@@ -189,44 +195,49 @@ decimal round_digits(scaled d, int n, int s) {
     return {d.digits, len, x};
 }
 
-// Lays the digits out in the general notation for precision n.
-void layout(std::string& out, decimal d, int n) {
-    const char* p = d.digits;
+// The most characters layout writes: a sign, n digits, a point and either
+// an exponent (e-16496) or the zeros after "0." (at most four).
+constexpr int max_layout_extra = 9;
+
+// Lays the digits out in the general notation for precision n, from p on;
+// returns the end.
+char* layout(char* p, decimal d, int n) {
+    const char* digits = d.digits;
     int len = d.size, x = d.exponent;
     if (x < -4 || x >= n) {
-        out += p[0];
+        *p++ = digits[0];
         if (len > 1) {
-            out += '.';
-            out.append(p + 1, p + len);
+            *p++ = '.';
+            p = put(p, digits + 1, len - 1);
         }
-        append_exponent(out, x);
-    } else if (x >= 0) {
+        return put_exponent(p, x);
+    }
+    if (x >= 0) {
         int whole = x + 1;
         if (len <= whole) {
-            out.append(p, p + len);
-            out.append(static_cast<std::size_t>(whole - len), '0');
-        } else {
-            out.append(p, p + whole);
-            out += '.';
-            out.append(p + whole, p + len);
+            p = put(p, digits, len);
+            for (int i = len; i < whole; ++i) *p++ = '0';
+            return p;
         }
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-x - 1), '0');
-        out.append(p, p + len);
+        p = put(p, digits, whole);
+        *p++ = '.';
+        return put(p, digits + whole, len - whole);
     }
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -x - 1; ++i) *p++ = '0';
+    return put(p, digits, len);
 }
 
 }  // namespace
 
 std::string format(real x, int precision) {
     real_parts v = parts(x);
-    std::string out;
-    if (v.negative) out += '-';
+    const char* sign = v.negative ? "-" : "";
     switch (v.kind) {
-    case real_parts::zero: return out += '0';
-    case real_parts::infinite: return out += "inf";
-    case real_parts::nan: return out += "nan";
+    case real_parts::zero: return std::string(sign) + '0';
+    case real_parts::infinite: return std::string(sign) + "inf";
+    case real_parts::nan: return std::string(sign) + "nan";
     case real_parts::finite: break;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
@@ -237,14 +248,21 @@ std::string format(real x, int precision) {
     std::uint64_t q;
     bool sticky;
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
-        char buf[20];
-        int len = write_u64(q, buf + sizeof buf);
-        layout(out, round_digits({buf + sizeof buf - len, len, sticky}, n, s), n);
-    } else {
-        std::string d = scale_big(v.sig, v.exp, s, sticky);
-        layout(out, round_digits({&d[0], static_cast<int>(d.size()), sticky}, n, s), n);
+        char digits[20];
+        int len = write_u64(q, digits + sizeof digits);
+        decimal d = round_digits({digits + sizeof digits - len, len, sticky}, n, s);
+        char text[max_fast + max_layout_extra + 1];
+        char* p = text;
+        if (v.negative) *p++ = '-';
+        return std::string(text, layout(p, d, n));
     }
-    return out;
+    std::string digits = scale_big(v.sig, v.exp, s, sticky);
+    decimal d = round_digits({&digits[0], static_cast<int>(digits.size()), sticky}, n, s);
+    std::string text(static_cast<std::size_t>(n + max_layout_extra + 1), '\0');
+    char* p = &text[0];
+    if (v.negative) *p++ = '-';
+    text.resize(static_cast<std::size_t>(layout(p, d, n) - text.data()));
+    return text;
 }
 
 }  // namespace eccfit
