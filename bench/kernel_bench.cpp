@@ -80,6 +80,8 @@ void run_pow(benchmark::State& state) {
 }
 
 real fast_pow(real x, real y) { return eccfit::pow(x, y); }
+real exact_pow(real x, real y) { return eccfit::detail::pow_exact(x, y); }
 BENCHMARK(run_pow<fast_pow>)->Name("pow_whole");
+BENCHMARK(run_pow<exact_pow>)->Name("pow_whole_exact");
 
 }  // namespace

@@ -52,24 +52,6 @@ u128 mul_high(u128 a, u128 b) noexcept {
     return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a1) * b0) >> 64) + ((static_cast<u128>(a0) * b1) >> 64);
 }
 
-// Whether every value in (v - err, v + err) rounds as v does, v * 2^at
-// being the value's magnitude: when the ends share v's binade, whether no
-// rounding boundary lies between them; else whether both ends round alike.
-bool settled(bool negative, u128 v, u128 err, int at, real& out) noexcept {
-    u128 lo = v - err, hi = v + err;
-    int length = detail::wide_bit_length(v);
-    if (detail::wide_bit_length(lo) == length && detail::wide_bit_length(hi) == length) {
-        int quantum = length - 53;  // a log10 is no smaller than 2^-56: quantum > 0
-        u128 half = static_cast<u128>(1) << (quantum - 1);
-        if (((lo + half) >> quantum) != ((hi + half) >> quantum)) return false;
-        out = round_to_grid(unrounded{negative, v, false, at}, real_grid);
-        return true;
-    }
-    real a = round_to_grid(unrounded{negative, lo, true, at}, real_grid);
-    out = round_to_grid(unrounded{negative, hi, true, at}, real_grid);
-    return a == out;
-}
-
 // log10 of sig * 2^exp (positive, not a power of ten) within a bound.
 // With x = m * 2^k, m in [1, 2), two table entries take m to 1 + r:
 //   m * (inverse / 2^63) = 1 + r1, exactly, r1 in [0, 2^-8 + 2^-62),
@@ -127,7 +109,7 @@ detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
 
 bool fast(uint64_t sig, int exp, real& out) noexcept {
     detail::log10_estimate e = estimate(sig, exp);
-    return e.known && settled(e.negative, e.value, e.error, e.scale, out);
+    return e.known && detail::round_within({e.negative, e.value, false, e.scale}, e.error, real_grid, out);
 }
 
 // ---- Exact path: intervals of big fixed-point numbers ---------------------------

@@ -33,6 +33,26 @@ real round_to_grid(const unrounded& v, grid g) noexcept {
     return make_real(v.negative, r, static_cast<int>(q));
 }
 
+bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
+    if (v.sig < err || v.sig + err < v.sig) return false;  // no room: leave it to the exact path
+    unrounded lo{v.negative, v.sig - err, true, v.exp}, hi{v.negative, v.sig + err, true, v.exp};
+    int length = wide_bit_length(v.sig);
+    std::int64_t shift = length - 53;
+    std::int64_t binade = v.exp + length - 1;
+    // The common case: both ends in v's binade, a normal one, with bits to
+    // drop. Then no boundary between them when the ends fall in one cell.
+    if (shift >= 1 && binade - 52 > g.min_quantum && binade <= g.max_binade && wide_bit_length(lo.sig) == length &&
+        wide_bit_length(hi.sig) == length) {
+        u128 half = static_cast<u128>(1) << (shift - 1);
+        if (((lo.sig + half) >> shift) != ((hi.sig + half) >> shift)) return false;
+        out = round_to_grid({v.negative, v.sig, false, v.exp}, g);
+        return true;
+    }
+    // Otherwise both ends must round alike (rounding is monotonic).
+    out = round_to_grid(hi, g);
+    return round_to_grid(lo, g) == out;
+}
+
 unrounded unrounded_of(bool negative, bigint v, std::int64_t exp) {
     int length = v.bit_length();
     int cut = length > 128 ? length - 128 : 0;
