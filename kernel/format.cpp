@@ -53,33 +53,36 @@ struct digit_pairs {
 };
 constexpr digit_pairs pairs{};
 
-// Writes the digits of q < 10^8 backwards from p, at least `width` of them.
-char* write_u32(std::uint32_t q, char* p, int width) {
-    char* stop = p - width;
-    while (q >= 100) {
-        p -= 2;
-        std::memcpy(p, pairs.text + 2 * (q % 100), 2);
-        q /= 100;
-    }
-    if (q >= 10) {
-        p -= 2;
-        std::memcpy(p, pairs.text + 2 * q, 2);
-    } else {
-        *--p = static_cast<char>('0' + q);
-    }
-    while (p > stop) *--p = '0';
-    return p;
+// Writes the eight digits of q < 10^8 before p, leading zeros included,
+// as four pairs that depend on two divisions only.
+char* write_eight(std::uint32_t q, char* p) {
+    std::uint32_t high = q / 10000, low = q % 10000;
+    std::memcpy(p - 8, pairs.text + 2 * (high / 100), 2);
+    std::memcpy(p - 6, pairs.text + 2 * (high % 100), 2);
+    std::memcpy(p - 4, pairs.text + 2 * (low / 100), 2);
+    std::memcpy(p - 2, pairs.text + 2 * (low % 100), 2);
+    return p - 8;
 }
 
-// The digits of q, ending at end; their count. In blocks of eight, whose
-// 32-bit work runs apart from the 64-bit divisions.
+// The digits of q, ending at end; their count.
 int write_u64(std::uint64_t q, char* end) {
     char* p = end;
     while (q >= 100000000) {
-        p = write_u32(static_cast<std::uint32_t>(q % 100000000), p, 8);
+        p = write_eight(static_cast<std::uint32_t>(q % 100000000), p);
         q /= 100000000;
     }
-    p = write_u32(static_cast<std::uint32_t>(q), p, 1);
+    auto top = static_cast<std::uint32_t>(q);
+    while (top >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * (top % 100), 2);
+        top /= 100;
+    }
+    if (top >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * top, 2);
+    } else {
+        *--p = static_cast<char>('0' + top);
+    }
     return static_cast<int>(end - p);
 }
 
