@@ -44,6 +44,9 @@ int power_of_ten_exponent(uint64_t sig, int exp) noexcept {
 
 u128 wide(detail::word_pair w) noexcept { return (static_cast<u128>(w.high) << 64) | w.low; }
 
+// floor(a * b / 2^64).
+uint64_t high_word(uint64_t a, uint64_t b) noexcept { return static_cast<uint64_t>((static_cast<u128>(a) * b) >> 64); }
+
 // floor(a * b / 2^128), or less by under 3: the low product and the two
 // cross terms' fractions are dropped.
 u128 mul_high(u128 a, u128 b) noexcept {
@@ -60,14 +63,17 @@ u128 mul_high(u128 a, u128 b) noexcept {
 // In units of 2^-128:
 //  - r is r1 - d - r1 d for d = 1 - fine inverse / 2^63, the product cut
 //    toward zero: over by under 1, so ln(1 + r) by under 1 too;
-//  - ln(1 + r) = r - r^2 S_2, S_i = 1/i - r S_(i+1), S_7 = 1/7, the series
-//    cut after r^7 by under r^8 / 8 < 1/8. S_7 .. S_4 weigh little enough
-//    to take in units of 2^-64, each off by under 3.02 of those, which
-//    two factors r bring to under 3.02 * 2^32 in S_2; S_3 and S_2 each add
-//    under 1 (the constant) + 3 (the product). The two last products
-//    leave ln off by under 3 + r (3 + r 3.02 * 2^32), so under 7.2 in all;
+//  - ln(1 + r) = r - r^2 S_2 with S_2 = 1/2 - r/3 + ... - r^5/7, cut after
+//    r^7 by under r^8 / 8 < 1/8, taken as P0 + r^2 (P1 + r^2 P2) so that
+//    the products overlap: P0 = 1/2 - r/3 off by under 1 (the constant) +
+//    3 (the product); P1 = 1/4 - r/5 and P2 = 1/6 - r/7 in units of 2^-64,
+//    each off by under 2.3 of those, their sum with r^2 by under 3.5, which
+//    the factor r^2 < 2^-32 brings to under 3.6 * 2^32 + 4 here. S_2 is off
+//    by under 3.6 * 2^32 + 8, r^2 S_2 by under 3 + 3.6 + 1.5, so ln by
+//    under 8.2 + 1/8 + 1 (r's own) < 9.4;
 //  - the fraction log10(m) = both entries + log10(e) ln: under 1 + 1 + 3
-//    + 0.44 * 7.2 + 1, so under 9.2;
+//    + 0.44 * 9.4, so under 9.1 (the constant's own error times ln < 2^-16
+//    is far below 1);
 //  - k log10(2) takes floor(2^128 log10 2) for |k| <= 1; beyond, both terms
 //    go to units of 2^-112 (the whole part needs the room), the constant
 //    then off by under 1 per unit of |k| and the fraction by under 2.
@@ -81,13 +87,14 @@ detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
     u128 rd = ((static_cast<u128>(static_cast<uint64_t>(r >> 64)) * d) << 1) +
               ((static_cast<u128>(static_cast<uint64_t>(r)) * d) >> 63);
     r -= (static_cast<u128>(d) << 65) + rd;
+    const uint64_t* c = detail::short_reciprocal_of;
     uint64_t r_short = static_cast<uint64_t>(r >> 64);
-    uint64_t s_short = detail::short_reciprocal_of[7];
-    for (int i = 6; i >= 4; --i)
-        s_short = detail::short_reciprocal_of[i] - static_cast<uint64_t>((static_cast<u128>(r_short) * s_short) >> 64);
-    u128 s = static_cast<u128>(s_short) << 64;
-    for (int i = 3; i >= 2; --i) s = wide(detail::reciprocal_of[i]) - mul_high(r, s);
-    u128 ln = r - mul_high(r, mul_high(r, s));
+    u128 p0 = wide(detail::reciprocal_of[2]) - mul_high(r, wide(detail::reciprocal_of[3]));
+    uint64_t p1 = c[4] - high_word(r_short, c[5]), p2 = c[6] - high_word(r_short, c[7]);
+    u128 r2 = mul_high(r, r);
+    uint64_t q = p1 + high_word(static_cast<uint64_t>(r2 >> 64), p2);
+    u128 s2 = p0 + mul_high(r2, static_cast<u128>(q) << 64);
+    u128 ln = r - mul_high(r2, s2);
     u128 fraction = wide(t.log10) + wide(u.log10) + mul_high(ln, wide(detail::log10_of_e));
     int k = exp + 52;
     bool negative = k < 0;
