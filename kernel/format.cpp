@@ -168,22 +168,21 @@ struct decimal {
     int exponent;
 };
 
-// The digits of floor(v * 10^s) rounded once, half to even, to n digits:
-// the sticky bit and the digits beyond the n-th say which side of half the
-// dropped part lies. A carry out of the first digit gives 1 and one more
-// in the exponent.
+// The decimal tie rule: whether the dropped part rounds the kept digits
+// up, given its first digit, whether anything non-zero follows that, and
+// whether the last kept digit is odd. Half goes to even.
+bool rounds_up(int first, bool beyond, bool odd) { return first > 5 || (first == 5 && (beyond || odd)); }
+
+// The digits of floor(v * 10^s) rounded once to n digits: the sticky bit
+// and the digits beyond the n-th say which side of half the dropped part
+// lies. A carry out of the first digit gives 1 and one more in the
+// exponent.
 decimal round_digits(scaled d, int n, int s) {
     int x = d.size - 1 - s;
-    bool up;
-    char first = d.digits[n];
-    if (first != '5') {
-        up = first > '5';
-    } else {
-        bool beyond = d.sticky;
-        for (int i = n + 1; i < d.size && !beyond; ++i) beyond = d.digits[i] != '0';
-        up = beyond || (d.digits[n - 1] - '0') % 2 != 0;
-    }
-    if (up) {
+    int first = d.digits[n] - '0';
+    bool beyond = d.sticky;
+    for (int i = n + 1; first == 5 && i < d.size && !beyond; ++i) beyond = d.digits[i] != '0';
+    if (rounds_up(first, beyond, (d.digits[n - 1] - '0') % 2 != 0)) {
         int i = n - 1;
         while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
         if (i < 0) {
@@ -196,6 +195,47 @@ decimal round_digits(scaled d, int n, int s) {
     int len = n;
     while (len > 1 && d.digits[len - 1] == '0') --len;
     return {d.digits, len, x};
+}
+
+// 10^0 .. 10^19.
+struct pow10_table {
+    std::uint64_t v[20];
+    constexpr pow10_table() noexcept : v() {
+        std::uint64_t p = 1;
+        for (auto& x : v) {
+            x = p;
+            p *= 10;
+        }
+    }
+};
+constexpr pow10_table pow10s{};
+
+// The same for q = floor(v * 10^s) in one word, rounded before its digits
+// are written (into buf, which ends at end): n + 1 or n + 2 digits, so one
+// or two to drop.
+decimal round_word(std::uint64_t q, bool sticky, int n, int s, char* end) {
+    int size = q >= pow10s.v[n + 1] ? n + 2 : n + 1;
+    std::uint64_t kept, rest;
+    int first;
+    if (size == n + 1) {
+        kept = q / 10;
+        first = static_cast<int>(q % 10);
+        rest = 0;
+    } else {
+        kept = q / 100;
+        rest = q % 100;
+        first = static_cast<int>(rest / 10);
+        rest %= 10;
+    }
+    int x = size - 1 - s;
+    if (rounds_up(first, sticky || rest != 0, kept & 1) && ++kept == pow10s.v[n]) {
+        kept = pow10s.v[n - 1];
+        ++x;
+    }
+    int len = write_u64(kept, end);  // n digits
+    char* digits = end - len;
+    while (len > 1 && digits[len - 1] == '0') --len;
+    return {digits, len, x};
 }
 
 // The most characters layout writes: a sign, n digits, a point and either
@@ -252,8 +292,7 @@ std::string format(real x, int precision) {
     bool sticky;
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
         char digits[20];
-        int len = write_u64(q, digits + sizeof digits);
-        decimal d = round_digits({digits + sizeof digits - len, len, sticky}, n, s);
+        decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
         char text[max_fast + max_layout_extra + 1];
         char* p = text;
         if (v.negative) *p++ = '-';
