@@ -238,9 +238,9 @@ decimal round_word(std::uint64_t q, bool sticky, int n, int s, char* end) {
     return {digits, len, x};
 }
 
-// The most characters layout writes: a sign, n digits, a point and either
-// an exponent (e-16496) or the zeros after "0." (at most four).
-constexpr int max_layout_extra = 9;
+// The most characters layout writes beyond n digits: a point and either an
+// exponent (e-16496) or the zeros after "0." (at most four).
+constexpr int max_layout_extra = 8;
 
 // Lays the digits out in the general notation for precision n, from p on;
 // returns the end.
@@ -274,13 +274,13 @@ char* layout(char* p, decimal d, int n) {
 
 }  // namespace
 
-std::string format(real x, int precision) {
+void format_to(std::string& out, real x, int precision) {
     real_parts v = parts(x);
-    const char* sign = v.negative ? "-" : "";
+    if (v.negative) out += '-';
     switch (v.kind) {
-    case real_parts::zero: return std::string(sign) + '0';
-    case real_parts::infinite: return std::string(sign) + "inf";
-    case real_parts::nan: return std::string(sign) + "nan";
+    case real_parts::zero: out += '0'; return;
+    case real_parts::infinite: out += "inf"; return;
+    case real_parts::nan: out += "nan"; return;
     case real_parts::finite: break;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
@@ -293,18 +293,21 @@ std::string format(real x, int precision) {
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
         char digits[20];
         decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
-        char text[max_fast + max_layout_extra + 1];
-        char* p = text;
-        if (v.negative) *p++ = '-';
-        return std::string(text, layout(p, d, n));
+        char text[max_fast + max_layout_extra];
+        out.append(text, layout(text, d, n));
+        return;
     }
     std::string digits = scale_big(v.sig, v.exp, s, sticky);
     decimal d = round_digits({&digits[0], static_cast<int>(digits.size()), sticky}, n, s);
-    std::string text(static_cast<std::size_t>(n + max_layout_extra + 1), '\0');
-    char* p = &text[0];
-    if (v.negative) *p++ = '-';
-    text.resize(static_cast<std::size_t>(layout(p, d, n) - text.data()));
-    return text;
+    std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(n + max_layout_extra));
+    out.resize(static_cast<std::size_t>(layout(&out[start], d, n) - out.data()));
+}
+
+std::string format(real x, int precision) {
+    std::string out;
+    format_to(out, x, precision);
+    return out;
 }
 
 }  // namespace eccfit
