@@ -15,7 +15,7 @@ long fd_source::read(char* buf, std::size_t n) {
     for (;;) {
         ssize_t got = ::read(fd_, buf, n);
         if (got >= 0) return static_cast<long>(got);
-        if (errno == EINTR) continue;
+        if (errno == EINTR || waited(fd_, false)) continue;
         error = errno;
         return -1;
     }
@@ -27,7 +27,7 @@ bool fd_sink::write(const char* data, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::write(fd_, data, n);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || waited(fd_, true)) continue;
             error = errno;
             return false;
         }

@@ -1,5 +1,7 @@
 #include "frame/system.h"
 
+#include <cerrno>
+
 // Windows has no poll; WebAssembly's under node reaches no host descriptor.
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -22,6 +24,20 @@ bool read_may_wait(int fd) {
 #else
     (void)fd;
     return true;
+#endif
+}
+
+bool waited(int fd, bool writing) {
+#if defined(ECCFIT_HAVE_POLL)
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+    while (::poll(&p, 1, -1) < 0)
+        if (errno != EINTR) return false;
+    return true;
+#else
+    (void)fd;
+    (void)writing;
+    return false;
 #endif
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the programs ask of the operating system beyond reading and writing,
 // in one place, with what stands in where a platform lacks it: readiness
-// (poll), the CPUs a process may use (its affinity mask) and the byte-exact
-// standard streams Windows must be asked for.
+// and waiting (poll), the CPUs a process may use (its affinity mask) and
+// the byte-exact standard streams Windows must be asked for.
 
 namespace eccfit {
 
@@ -10,6 +10,15 @@ namespace eccfit {
 // it says yes: output is then sent before each read, as it would be for a
 // terminal.
 bool read_may_wait(int fd);
+
+// After a read (or, with `writing`, a write) on fd failed: whether it
+// failed only for want of waiting, and the wait is now made. A descriptor
+// set non-blocking by whoever started the program (an event loop, a job
+// runner) says "try again" where a blocking one would wait: the wait is
+// made here, until the descriptor is ready or has failed, whose reason the
+// next read or write then gives. Without poll there is no such wait, and
+// "try again" is the failure's reason.
+bool waited(int fd, bool writing);
 
 // The CPUs this process may run on by its affinity mask, or 0 where the
 // platform has none to ask.

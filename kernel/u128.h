@@ -41,8 +41,12 @@ public:
         if (n >= 64) return {0, a.hi_ >> (n - 64)};
         return {a.hi_ >> n, (a.lo_ >> n) | (a.hi_ << (64 - n))};
     }
-    friend constexpr u128_words operator|(u128_words a, u128_words b) noexcept { return {a.hi_ | b.hi_, a.lo_ | b.lo_}; }
-    friend constexpr u128_words operator&(u128_words a, u128_words b) noexcept { return {a.hi_ & b.hi_, a.lo_ & b.lo_}; }
+    friend constexpr u128_words operator|(u128_words a, u128_words b) noexcept {
+        return {a.hi_ | b.hi_, a.lo_ | b.lo_};
+    }
+    friend constexpr u128_words operator&(u128_words a, u128_words b) noexcept {
+        return {a.hi_ & b.hi_, a.lo_ & b.lo_};
+    }
     friend constexpr bool operator==(u128_words a, u128_words b) noexcept { return a.hi_ == b.hi_ && a.lo_ == b.lo_; }
     friend constexpr bool operator!=(u128_words a, u128_words b) noexcept { return !(a == b); }
     friend constexpr bool operator<(u128_words a, u128_words b) noexcept {

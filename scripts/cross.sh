@@ -53,10 +53,11 @@ case $target in
     packages+=(g++-mingw-w64-x86-64-posix wine wine64)
     configure=(cmake -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix
       -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix)
-    runner=(wine)
-    # A wine prefix of its own, quiet, made before the tests start many
+    runner=("$PWD/scripts/wine_run.sh")
+    # A wine prefix of its own, inside the build (a test copies the source
+    # tree, other builds left out), quiet, made before the tests start many
     # programs at once, with a server that stays up between them.
-    export WINEPREFIX=${WINEPREFIX:-$PWD/$root/wine} WINEDEBUG=${WINEDEBUG:--all}
+    export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wine} WINEDEBUG=${WINEDEBUG:--all}
     ;;
   wasm)
     packages+=(emscripten nodejs chromium)
@@ -87,15 +88,16 @@ fi
 
 step() { echo "+ $target: $*"; }
 
+step "build"
+"${configure[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+# The wine prefix goes into the configured build, never a bare folder of
+# the tree: its drive Z: links to /.
 if [ "$target" = windows ]; then
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
   wineserver -p 60 2>/dev/null || true
 fi
-
-step "build"
-"${configure[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
 if [ "$suite" = 1 ]; then
   step "test suite"
   skip=${SKIP-$default_skip}

@@ -23,12 +23,12 @@ TEST(read_number, signs) {
         double want;
         bool full;
     } rows[] = {
-        {"-x", 0.0, false},      {"-nope", 0.0, false},  {"-e5", 0.0, false},   {"-.", 0.0, false},
-        {"-", 0.0, false},       {"+", 0.0, false},      {"- 1", 0.0, false},   {"--1", 0.0, false},
-        {"+-1", 0.0, false},     {"", 0.0, false},       {" \t", 0.0, false},   {"-0", -0.0, true},
-        {" \t\n-0.0", -0.0, true}, {"-0x", -0.0, false}, {"+0", 0.0, true},     {"-1.5e1x", -15.0, false},
-        {"-nan", -nan, true},    {"+nan", nan, true},    {"nan", nan, true},    {" -NaN", -nan, true},
-        {"-nanx", -nan, false},  {"-inf", -inf, true},   {"-Infinity", -inf, true}, {"-0x1p-1", -0.5, true},
+        {"-x", 0.0, false},        {"-nope", 0.0, false}, {"-e5", 0.0, false},       {"-.", 0.0, false},
+        {"-", 0.0, false},         {"+", 0.0, false},     {"- 1", 0.0, false},       {"--1", 0.0, false},
+        {"+-1", 0.0, false},       {"", 0.0, false},      {" \t", 0.0, false},       {"-0", -0.0, true},
+        {" \t\n-0.0", -0.0, true}, {"-0x", -0.0, false},  {"+0", 0.0, true},         {"-1.5e1x", -15.0, false},
+        {"-nan", -nan, true},      {"+nan", nan, true},   {"nan", nan, true},        {" -NaN", -nan, true},
+        {"-nanx", -nan, false},    {"-inf", -inf, true},  {"-Infinity", -inf, true}, {"-0x1p-1", -0.5, true},
     };
     for (const row& t : rows) {
         bool full = !t.full;

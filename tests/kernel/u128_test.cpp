@@ -19,11 +19,11 @@ using std::uint64_t;
 // carries and corrections go wrong.
 uint64_t word(std::mt19937_64& rng) {
     switch (rng() % 6) {
-    case 0: return ~uint64_t{0};
-    case 1: return 0;
-    case 2: return uint64_t{1} << (rng() % 64);
-    case 3: return rng() >> (rng() % 64);
-    default: return rng();
+        case 0: return ~uint64_t{0};
+        case 1: return 0;
+        case 2: return uint64_t{1} << (rng() % 64);
+        case 3: return rng() >> (rng() % 64);
+        default: return rng();
     }
 }
 
