@@ -89,8 +89,8 @@ struct chunk {
 struct feed {
     code c;
     class_rates fixed{};
-    double* values;  // class k of row i at [k * rows + i]
-    double* logs;
+    double* values[class_count];  // row i of class k at values[k][i]
+    double* logs[class_count];
     std::size_t rows;
     std::atomic<bool> stop{false};
     std::atomic<bool> exhausted{false};
@@ -118,10 +118,10 @@ void work(feed& f, chunk& ch) {
             if (!o.ok) continue;
             std::size_t row = ch.first + i;
             for (int k = 0; k < class_count; ++k) {
-                f.values[k * f.rows + row] = to_double(o.printed[k]);
+                f.values[k][row] = to_double(o.printed[k]);
                 // As the programs' log10 columns: a NaN or a negative rate is "nan".
                 double log = to_double(log10(o.printed[k]));
-                f.logs[k * f.rows + row] = log != log ? std::numeric_limits<double>::quiet_NaN() : log;
+                f.logs[k][row] = log != log ? std::numeric_limits<double>::quiet_NaN() : log;
             }
         }
     }
@@ -131,12 +131,14 @@ void work(feed& f, chunk& ch) {
 
 class sweeper {
 public:
-    sweeper(code c, std::vector<column> columns, std::size_t rows, int jobs, double* values, double* logs)
+    sweeper(code c, std::vector<column> columns, std::size_t rows, int jobs, double* const* out)
         : columns_(std::move(columns)) {
         feed_.c = c;
         if (c == code::secded) feed_.fixed = secded_class_rates();
-        feed_.values = values;
-        feed_.logs = logs;
+        for (int k = 0; k < class_count; ++k) {
+            feed_.values[k] = out[k];
+            feed_.logs[k] = out[class_count + k];
+        }
         feed_.rows = rows;
         const std::size_t group = group_size(), groups = std::max<std::size_t>((rows + group - 1) / group, 1);
         std::size_t threads = static_cast<std::size_t>(jobs > 0 ? jobs : usable_cpus());
@@ -310,25 +312,32 @@ private:
     std::unique_ptr<worker_pool> pool_;
 };
 
-// The table's configuration columns, in field order, into `values` and
-// `logs` (each class's column a row of a C-ordered 6 x n float64 array):
-// None, or the first failure as (is_type_error, row, column, message);
-// and the warnings as (row, text).
-py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs,
-                py::array_t<double, py::array::c_style> values, py::array_t<double, py::array::c_style> logs,
+// The table's configuration columns, in field order, into `out`: the six
+// class rates' float64 columns, then their log10 columns, each one
+// contiguous and writable. Gives None, or the first failure as
+// (is_type_error, row, column, message); and the warnings as (row, text).
+py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out,
                 py::object exact) {
     code c = code_of(name);
     if (static_cast<int>(sources.size()) != field_count(c))
         throw py::value_error("expected a column per field");
-    for (auto* a : {&values, &logs})
-        if (a->ndim() != 2 || a->shape(0) != class_count || static_cast<std::size_t>(a->shape(1)) != rows)
-            throw py::value_error("the result arrays must be 6 by rows");
+    if (out.size() != 2 * class_count) throw py::value_error("expected twelve result columns");
+    std::vector<py::array_t<double>> arrays;
+    double* targets[2 * class_count];
+    for (py::handle o : out) {
+        auto a = py::reinterpret_borrow<py::array>(o);
+        if (!py::isinstance<py::array_t<double>>(o) || a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != rows ||
+            (rows > 1 && a.strides(0) != static_cast<py::ssize_t>(sizeof(double))) || !a.writeable())
+            throw py::value_error("a result column must be a contiguous, writable float64 array of a cell per row");
+        arrays.push_back(py::reinterpret_borrow<py::array_t<double>>(o));
+        targets[arrays.size() - 1] = arrays.back().mutable_data();
+    }
     std::vector<column> columns;
     for (py::handle s : sources) columns.push_back(column_of(s, rows));
     py::list notes;
     failure f;
     if (rows > 0) {
-        sweeper s(c, std::move(columns), rows, jobs, values.mutable_data(), logs.mutable_data());
+        sweeper s(c, std::move(columns), rows, jobs, targets);
         f = s.run_all(notes, exact);
     }
     py::object bad = py::none();
@@ -339,10 +348,10 @@ py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int
 }  // namespace
 
 void bind_sweep(py::module_& m) {
-    m.def("sweep", &sweep, py::arg("code"), py::arg("columns"), py::arg("rows"), py::arg("jobs"), py::arg("values"),
-          py::arg("logs"), py::arg("exact"),
-          "Runs a table's configuration columns into the 6 x rows arrays `values` and `logs`: "
-          "(first failure or None, warnings).");
+    m.def("sweep", &sweep, py::arg("code"), py::arg("columns"), py::arg("rows"), py::arg("jobs"), py::arg("out"),
+          py::arg("exact"),
+          "Runs a table's configuration columns into the twelve float64 arrays `out` (the rates, then "
+          "their log10): (first failure or None, warnings).");
 }
 
 }  // namespace eccfit::python

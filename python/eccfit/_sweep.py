@@ -200,27 +200,32 @@ def sweep(code, table, jobs=None, exact=False):
         if sources is None:
             sources = [np.empty(0, dtype=object) for _ in wanted]
     count = len(table)
-    values = np.empty((len(class_names), count))
-    logs = np.empty((len(class_names), count))
+    # The result's columns are made first and the rates written straight
+    # into them: a row costs its result and nothing more, beyond the rows
+    # being read. Where pandas gives no writable view of a new column (with
+    # copy-on-write), its array goes in afterwards.
+    dropped = [c for c in table.columns if _is_output(c)]
+    result = table.drop(columns=dropped) if dropped else table.copy()
+    banner = np.empty(count, dtype=object)
+    banner.fill(codes[code])  # one str for every row
+    result.insert(0, "code", banner)
+    outputs = list(class_names) + ["log10_" + n for n in class_names]
+    arrays = []
+    for name in outputs:
+        result[name] = np.zeros(count)
+        array = result[name].to_numpy()
+        arrays.append(array if array.flags.writeable and array.flags.c_contiguous else np.zeros(count))
     reals = [[None] * count for _ in class_names] if exact else None
-    bad, notes = _core.sweep(code, sources, count, jobs or 0, values, logs, reals) if count else (None, [])
+    bad, notes = _core.sweep(code, sources, count, jobs or 0, arrays, reals) if count else (None, [])
     for row, note in notes:
         _warnings.warn(f"row {_label(index, row)}: {note}", stacklevel=2)
     if bad is not None:
         is_type, row, column, message = bad
         raise (TypeError if is_type else ValueError)(
             f"row {_label(index, row)}, column {_core.quote(str(names[column]))}: {message}")
-    # Column by column onto a copy of the input: each a block of its own,
-    # where joining frames would copy them all once more.
-    dropped = [c for c in table.columns if _is_output(c)]
-    result = table.drop(columns=dropped) if dropped else table.copy()
-    banner = np.empty(count, dtype=object)
-    banner.fill(codes[code])  # one str for every row
-    result.insert(0, "code", banner)
-    for k, name in enumerate(class_names):
-        result[name] = values[k]
-    for k, name in enumerate(class_names):
-        result["log10_" + name] = logs[k]
+    for name, array in zip(outputs, arrays):
+        if not np.shares_memory(array, result[name].to_numpy()):
+            result[name] = array
     if exact:
         for name, column in zip(class_names, reals):
             result["exact_" + name] = _objects(column)

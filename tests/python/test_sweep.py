@@ -278,3 +278,26 @@ assert eccfit.sweep("double_chip", small).equals(eccfit.sweep("double_chip", sma
 """
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert (done.returncode, done.stdout, done.stderr) == (0, "interrupted\n0\n", "")
+
+
+def test_a_sweep_holds_its_result_and_a_bounded_working_set(rng):
+    # The cells are read where they lie, or boxed a chunk at a time, and the
+    # rates are written into the result's own columns: beyond the result,
+    # what Python allocates meanwhile is a small part of a row's cost.
+    table = frame(rng, 16)
+    table = table.iloc[np.tile(np.arange(16), 2000)].reset_index(drop=True)
+    table["tr0"] = table["tr0"].astype(float).astype(np.float32)  # boxed a chunk at a time
+    table["pr0"] = np.arange(len(table))  # int64
+    table["scale"] = table["scale"].astype(str)  # objects
+    table = table.copy()  # in one block per kind, which copying it again keeps
+    import tracemalloc
+
+    eccfit.sweep("single_chip", table.iloc[:100])
+    tracemalloc.start()
+    try:
+        result = eccfit.sweep("single_chip", table)
+        held, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert held >= result.memory_usage(index=False).sum()
+    assert (peak - held) / len(table) < 24
