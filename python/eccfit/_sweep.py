@@ -159,14 +159,18 @@ def sweep(code, table, jobs=None, exact=False):
     by side, as the programs' batches are, on `jobs` threads (0 to 1024, as
     --jobs; 0 or None, the default: one per CPU the process may use, and
     one per partition for a Dask DataFrame) that do not hold the
-    interpreter lock. Ctrl-C stops them within a few milliseconds and
-    raises KeyboardInterrupt. A row costs its result: 96 bytes of float64
-    columns, 8 for `code`, 8 per input column copied, and with exact=True
-    about 500 for its Reals; the working set beyond is a few chunks of
-    at least 4096 rows (about 2 KB each while they are read), whatever
-    the table's size. Cells of float64, int64 and object columns are read
-    where they lie; other kinds (float32, Int64, category, ...) are boxed a
-    chunk at a time.
+    interpreter lock and compute the log10 columns too. Ctrl-C stops them
+    within milliseconds and raises KeyboardInterrupt.
+
+    A row costs its result: 8 bytes for each float64 column (the twelve the
+    sweep adds and those of the input, which the result copies), 8 for
+    `code` and for each object column (the objects themselves are shared),
+    and with exact=True about 400 for its six Reals. Beyond that a sweep
+    holds only the rows in flight: two chunks of 4096 rows (32 per thread
+    with more than 128 threads) at about 1 KB a row, some 8 MB whatever the
+    table's size. Cells of float64, int64 and object columns are read
+    where they lie; those of other kinds (float32, Int64, category, ...)
+    are boxed a chunk at a time.
 
     A row that cannot run raises ValueError "row L, column 'width': ..."
     with the command line's message, and a cell of a wrong type TypeError
