@@ -54,12 +54,12 @@ column column_of(py::handle source, std::size_t rows) {
     py::array a = py::reinterpret_borrow<py::array>(source);
     if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != rows)
         throw py::value_error("a column must be one-dimensional with a cell per row");
-    char kind = a.dtype().kind();
-    if (kind == 'f' && a.itemsize() == 8)
+    // In the machine's own byte order: a big-endian column is no float64 here.
+    if (a.dtype().equal(py::dtype::of<double>()))
         c.kind = column::doubles;
-    else if (kind == 'i' && a.itemsize() == 8)
+    else if (a.dtype().equal(py::dtype::of<std::int64_t>()))
         c.kind = column::integers;
-    else if (kind == 'O')
+    else if (a.dtype().kind() == 'O')
         c.kind = column::objects;
     else
         throw py::value_error("a column must hold float64, int64 or objects");

@@ -199,6 +199,9 @@ def test_cells_are_read_alike_in_any_table():
     kinds = pd.DataFrame({"scale": np.array([1.5, 2.0], dtype=np.float32), "n": pd.array([1, None], dtype="Int64")})
     pd.testing.assert_frame_equal(eccfit.sweep("secded", kinds).drop(columns=["scale", "n"]),
                                   eccfit.sweep("secded", [{"scale": 1.5}, {"scale": 2.0}]).drop(columns=["scale"]))
+    swapped = pd.DataFrame({"scale": np.array([1.5, 2.0], dtype=">f8")})
+    pd.testing.assert_frame_equal(eccfit.sweep("secded", swapped).drop(columns=["scale"]),
+                                  eccfit.sweep("secded", [{"scale": 1.5}, {"scale": 2.0}]).drop(columns=["scale"]))
     with pytest.raises(TypeError, match=r"^row 1, column 'scale': a field must be a number or a str, not NAType$"):
         eccfit.sweep("secded", kinds.rename(columns={"scale": "s", "n": "scale"}))
 
