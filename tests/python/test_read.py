@@ -103,3 +103,12 @@ def test_exact_values_are_the_nearest_reals(rng):
             assert nearest(value, text.strip()), text
     for text in ("0", "-0", "inf", "-inf", "nan", "-nan"):
         assert format(exact_value(text), "g") == text
+
+
+def test_a_table_read_back_sweeps_to_the_same_values(rng):
+    frame = table(rng, 30)
+    read = eccfit.read_csv(io.StringIO(run("double_chip", frame, "--csv")))
+    again = eccfit.sweep("ChipkillDC", read)
+    fresh = eccfit.sweep("double_chip", frame)
+    assert list(again.columns) == list(fresh.columns)
+    pd.testing.assert_frame_equal(again[rates + logs], fresh[rates + logs])
