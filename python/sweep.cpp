@@ -108,21 +108,21 @@ void work(feed& f, chunk& ch) {
         std::size_t first = g * group, count = std::min(group, ch.count - first);
         try {
             run(f.c, &ch.fields[first], &ch.out[first], count, f.fixed);
+            for (std::size_t i = first; i < first + count; ++i) {
+                const outcome& o = ch.out[i];
+                if (!o.ok) continue;
+                std::size_t row = ch.first + i;
+                for (int k = 0; k < class_count; ++k) {
+                    f.values[k][row] = to_double(o.printed[k]);
+                    // As the programs' log10 columns: a NaN or a negative rate is "nan".
+                    double log = to_double(log10(o.printed[k]));
+                    f.logs[k][row] = log != log ? std::numeric_limits<double>::quiet_NaN() : log;
+                }
+            }
         } catch (const std::bad_alloc&) {
             f.exhausted = true;
             f.stop = true;
             break;
-        }
-        for (std::size_t i = first; i < first + count; ++i) {
-            const outcome& o = ch.out[i];
-            if (!o.ok) continue;
-            std::size_t row = ch.first + i;
-            for (int k = 0; k < class_count; ++k) {
-                f.values[k][row] = to_double(o.printed[k]);
-                // As the programs' log10 columns: a NaN or a negative rate is "nan".
-                double log = to_double(log10(o.printed[k]));
-                f.logs[k][row] = log != log ? std::numeric_limits<double>::quiet_NaN() : log;
-            }
         }
     }
     std::lock_guard<std::mutex> lock(f.mutex);
