@@ -124,11 +124,19 @@ def _dask_sweep(code, table, jobs, exact):
     # The empty partition's sweep is the result's layout; each partition on
     # one thread unless asked otherwise, as a Dask worker runs a task each.
     meta = sweep(code, table._meta, jobs=1, exact=exact)
-    return table.map_partitions(_partition, code, 1 if jobs is None else jobs, exact, meta=meta)
+    # Without known divisions the index may start afresh in each partition
+    # (as dd.read_csv makes it), so a bad row's label names its partition too.
+    return table.map_partitions(_partition, code, 1 if jobs is None else jobs, exact, not table.known_divisions,
+                                meta=meta)
 
 
-def _partition(part, code, jobs, exact):
-    return sweep(code, part, jobs=jobs, exact=exact)
+def _partition(part, code, jobs, exact, local, partition_info=None):
+    try:
+        return sweep(code, part, jobs=jobs, exact=exact)
+    except (TypeError, ValueError) as error:
+        if not local or partition_info is None:
+            raise
+        raise type(error)(f"partition {partition_info['number']}: {error}") from None
 
 
 def sweep(code, table, jobs=None, exact=False):
@@ -175,8 +183,9 @@ def sweep(code, table, jobs=None, exact=False):
     A row that cannot run raises ValueError "row L, column 'width': ..."
     with the command line's message, and a cell of a wrong type TypeError
     "row L, column 'scale': ...", where L is the row's index label (its
-    position for an iterable, a row number of the whole table for a Dask
-    DataFrame with its default index). Numbers not read in full warn "row
+    position for an iterable; for a Dask DataFrame from pandas, a row
+    number of the whole table, and for one without known divisions, as
+    dd.read_csv makes, "partition P: row L" within partition P). Numbers not read in full warn "row
     L: '1,5' read as 1". User text in messages is quoted, escaped and cut
     as the programs quote it.
     """

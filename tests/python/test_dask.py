@@ -67,3 +67,8 @@ def test_a_dask_frame_gives_a_dask_frame(monkeypatch):
     table.loc[157, "width"] = "x5"
     with pytest.raises(ValueError, match=r"^row 157, column 'width': unknown device width 'x5'"):
         eccfit.sweep("double_chip", dd.from_pandas(table, npartitions=4)).compute(scheduler="sync")
+    # Without known divisions each partition's index may start afresh: the
+    # partition is named too.
+    with pytest.raises(ValueError, match=r"^partition 3: row 7, column 'width': unknown device width 'x5'"):
+        parts = dd.from_pandas(table, npartitions=4).clear_divisions()
+        eccfit.sweep("double_chip", parts.map_partitions(lambda p: p.reset_index(drop=True))).compute(scheduler="sync")
