@@ -13,6 +13,7 @@
 
 #include "frame/batch_line.h"
 #include "frame/csv_input.h"
+#include "frame/json.h"
 #include "frame/line_reader.h"
 #include "frame/normaliser.h"
 #include "frame/output_format.h"
@@ -179,8 +180,9 @@ public:
         std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
         chunk_lines_ = std::min<std::size_t>(lines, 8192);
         // Lines in flight are bounded in count and, through the chunk
-        // budget, in bytes: about jobs times the line bound in all.
-        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
+        // budget, in bytes: about the threads that run times the line
+        // bound in all.
+        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
@@ -199,6 +201,7 @@ private:
     std::size_t held_bytes(const batch_slot& slot) const;
     bool take_line(batch_slot& slot);
     bool take_csv_line(batch_slot& slot, line_reader::status s);
+    bool distinct_keys(const csv_columns& columns);
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -296,22 +299,24 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
         return true;
     }
     slot.number = number_;
-    // A line the line reader or the control check refuses is reported as
-    // it stands and not taken into a record. Before the header it may have
-    // been the header, without which no row can be read.
-    if (refused(csv_line_, s == line_reader::too_long, slot.text)) {
-        if (csv.has_header) return true;
-        usage_ = "line " + std::to_string(number_) + ": " + slot.text + ", where the header was due";
+    // A line the line reader or the control check refuses runs nothing.
+    // Before the header it may have been the header, without which no row
+    // can be read.
+    std::string why;
+    const bool too_long = s == line_reader::too_long;
+    if (refused(csv_line_, too_long, why) && !csv.has_header) {
+        usage_ = "line " + std::to_string(number_) + ": " + why + ", where the header was due";
         ended_ = true;
         return false;
     }
-    switch (csv.take(csv_line_, number_)) {
+    switch (why.empty() ? csv.take(csv_line_, number_) : csv.refuse(csv_line_, number_, too_long, why)) {
         case csv_input::header:
             if (!csv.error.empty()) {
                 usage_ = csv.error;
                 ended_ = true;
                 return false;
             }
+            if (run_.format.kind == output_kind::jsonl && !distinct_keys(csv.columns)) return false;
             run_.layout.columns = csv.columns.names;
             names_bytes_ = name_bytes(run_.layout);
             out_.append(run_.format.header(run_.layout));
@@ -327,6 +332,19 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
         case csv_input::skipped:
             break;
     }
+    return false;
+}
+
+// JSON Lines output keeps one value per key: names that give the same key
+// would lose a column unseen.
+bool pipeline::distinct_keys(const csv_columns& columns) {
+    const std::vector<std::string>& names = columns.names;
+    std::size_t first = 0, second = 0;
+    if (!find_same_json_key(names, first, second)) return true;
+    usage_ = "the header's names " + quote(names[first]) + " and " + quote(names[second]) + " (columns " +
+             std::to_string(columns.kept[first] + 1) + " and " + std::to_string(columns.kept[second] + 1) +
+             ") give the same JSON key";
+    ended_ = true;
     return false;
 }
 
