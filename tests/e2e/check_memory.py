@@ -4,7 +4,8 @@ are and whatever the output makes of the bytes. And under a limit on
 address space (ulimit -v), runs that need a few MB print all they would
 print without one, whatever the number of jobs.
 
-  check_memory.py PROGRAM   (eccfit_bitwise)
+  check_memory.py PROGRAM [--sanitized]   (eccfit_bitwise; --sanitized for a
+                                          program built with a sanitizer)
 """
 
 import os
@@ -13,8 +14,9 @@ import subprocess
 import sys
 import tempfile
 
-if os.environ.get("ASAN_OPTIONS") or os.environ.get("UBSAN_OPTIONS"):
-    sys.exit(77)  # the sanitizers' shadow memory says nothing of the program's
+if "--sanitized" in sys.argv[2:]:
+    print("a sanitizer build: its shadow memory says nothing of the program's")
+    sys.exit(77)
 
 program = sys.argv[1]
 
