@@ -26,9 +26,10 @@ readme = (source / "README.md").read_text()
 
 
 def has_python_module():
-    if not list((build / "python" / "eccfit").glob("_core*.so")):
-        return False
-    found = subprocess.run(["/usr/bin/python3", "-c", "import pandas, matplotlib"], capture_output=True)
+    # Built, and loadable here: a sanitizer's build of it is not.
+    env = dict(os.environ, PYTHONPATH=str(build / "python"))
+    found = subprocess.run(["/usr/bin/python3", "-c", "import eccfit, pandas, matplotlib"], env=env,
+                           capture_output=True)
     return found.returncode == 0
 
 
