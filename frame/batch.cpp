@@ -512,7 +512,8 @@ int pipeline::run() {
     }
     fatal_ = stop;
     if (read_failed_ && !stop) {
-        std::string what = run_.source ? quote(run_.source) : std::string("standard input");
+        bool standard = !run_.source || std::strcmp(run_.source, "-") == 0;
+        std::string what = standard ? std::string("standard input") : quote(run_.source);
         write_error(err_, run_.program, "cannot read " + what + ": " + std::strerror(lines_.error()));
         return 1;
     }
@@ -528,8 +529,9 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         class_rates fixed;
         if (program.fixed_rates) fixed = program.fixed_rates();
         const output_format& format = output_format_for(options.output);
-        run_context run{program, options, program.fixed_rates ? &fixed : nullptr, format,
-                        field_layout(program, options), nullptr, nullptr, nullptr, nullptr, false, std::string(), false};
+        const class_rates* rates = program.fixed_rates ? &fixed : nullptr;
+        run_context run{program, options, rates,   format, field_layout(program, options),
+                        nullptr, nullptr, nullptr, nullptr, false, std::string(), false};
         // With a table as input the header follows the input's own.
         const bool table = options.input != input_kind::fields;
         if (!table) out.append(format.header(run.layout));

@@ -228,6 +228,9 @@ bool read_json_object(std::string_view line, std::vector<json_member>& members, 
 }
 
 csv_input::step jsonl_input::take(std::string_view line, unsigned long long number) {
+    // A UTF-8 byte order mark may start the text, as some editors write it.
+    constexpr std::string_view bom = "\xef\xbb\xbf";
+    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
     if (is_comment_or_blank(line)) return csv_input::skipped;
     record_line = number;
     error.clear();
@@ -261,11 +264,18 @@ csv_input::step jsonl_input::row_of(unsigned long long) {
         }
         seen_[i] = true;
         record[i] = std::move(m.value);
-        for (std::size_t column : columns.field_column)
-            if (column == i && !m.text) {
+        for (std::size_t column : columns.field_column) {
+            if (column != i) continue;
+            if (!m.text) {
                 error = "key " + quote(m.key) + " holds neither a string nor a number";
                 return csv_input::failed;
             }
+            // A field is read as a C string: a NUL would cut it short unseen.
+            if (record[i].find('\0') != std::string::npos) {
+                error = "key " + quote(m.key) + " holds a NUL character";
+                return csv_input::failed;
+            }
+        }
     }
     for (std::size_t i = 0; i < keys_.size(); ++i)
         if (!seen_[i]) {

@@ -320,8 +320,8 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
     const std::string half(eccfit::csv_input::max_record_bytes / 2, 'y');
     for (bool past : {true, false}) {
         const std::string quoted = "\"" + half + "\n" + half.substr(0, half.size() - (past ? 0 : 64)) + "\"";
-        run_output r = run(two, {"--input-format=csv", "--output-format=text"}, "id," + header + quoted + "," + good.substr(0, good.size() - 1) +
-                                                           "\n" + "b," + good);
+        run_output r = run(two, {"--input-format=csv", "--output-format=text"},
+                           "id," + header + quoted + "," + good.substr(0, good.size() - 1) + "\n" + "b," + good);
         EXPECT_EQ(r.status, past ? 1 : 0);
         EXPECT_EQ(r.err, past ? "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n"
                               : "");

@@ -94,8 +94,9 @@ TEST(files, a_later_header_must_name_the_same_columns) {
     EXPECT_EQ(same.out, csv_out({"--input-format=csv"}, header + row_tenths + row_ones));
     run_output r = run(two, {"--input-format=csv", a.path, b.path}, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "eccfit_symbol_two: " + b.path + ":1: the columns differ from those of " +
-                                                   a.path + ":1: which the output has");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "eccfit_symbol_two: " + b.path +
+                                                   ":1: the columns differ from those of " + a.path +
+                                                   ":1: which the output has");
     // A header without a field names its file and line too.
     temp_file d("d.csv", "\nscale,width\n");
     run_output no = run(two, {"--input-format=csv", d.path}, "");
@@ -122,7 +123,8 @@ TEST(formats, csv_read_as_fields_gets_one_hint) {
               "eccfit_symbol_two: line 2: missing device width (field 2 of 14)\n"
               "eccfit_symbol_two: line 3: missing device width (field 2 of 14)\n");
     // Lines without a comma that fail get none.
-    EXPECT_EQ(run(two, {"--batch"}, "1 x4\n").err, "eccfit_symbol_two: line 1: missing transient FIT rate of mode 0 (field 3 of 14)\n");
+    EXPECT_EQ(run(two, {"--batch"}, "1 x4\n").err,
+              "eccfit_symbol_two: line 1: missing transient FIT rate of mode 0 (field 3 of 14)\n");
 }
 
 TEST(jsonl_input, fields_as_strings_or_numbers_and_other_keys_pass_through) {
@@ -166,6 +168,7 @@ TEST(jsonl_input, objects_that_cannot_run_are_reported_by_line) {
         {"{\"scale\":01}", "not a JSON object: a number with a leading zero at byte 11"},
         {"{\"scale\":\"\\ud800\"}", "not a JSON object: a lone surrogate at byte 17"},
         {"{\"scale\":\"a", "not a JSON object: a string left open at byte 12"},
+        {"{\"scale\":\"1\\u00002\"" + first.substr(first.find(',')) + "}", "key 'scale' holds a NUL character"},
     };
     for (const auto& c : cases) {
         run_output r = run(two, {"--input-format=jsonl", "--output-format=text"}, good + c.line + "\n" + good);
@@ -173,6 +176,9 @@ TEST(jsonl_input, objects_that_cannot_run_are_reported_by_line) {
         EXPECT_EQ(r.out, good_out + good_out) << c.line;
         EXPECT_EQ(r.err, "eccfit_symbol_two: line 2: " + c.err + "\n") << c.line;
     }
+    // A byte order mark before the first object is no part of it.
+    EXPECT_EQ(run(two, {"--input-format=jsonl"}, "\xef\xbb\xbf" + good).out,
+              run(two, {"--input-format=jsonl"}, good).out);
     // The first object sets the columns: one that cannot is a usage error.
     run_output r = run(two, {"--input-format=jsonl"}, "{\"scale\":1}\n" + good);
     EXPECT_EQ(r.status, 2);
