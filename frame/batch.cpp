@@ -17,6 +17,7 @@
 #include "frame/batch_line.h"
 #include "frame/csv_input.h"
 #include "frame/job_messages.h"
+#include "frame/json.h"
 #include "frame/jsonl_input.h"
 #include "frame/line_reader.h"
 #include "frame/normaliser.h"
@@ -229,8 +230,9 @@ public:
         std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
         chunk_lines_ = std::min<std::size_t>(lines, 8192);
         // Lines in flight are bounded in count and, through the chunk
-        // budget, in bytes: about jobs times the line bound in all.
-        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(jobs) / 4);
+        // budget, in bytes: about the threads that run times the line
+        // bound in all.
+        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
@@ -253,6 +255,7 @@ private:
     template <class table>
     bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
     bool take_columns(const csv_columns& columns, const std::string& at);
+    bool distinct_keys(const csv_columns& columns);
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -370,16 +373,17 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
         return true;
     }
     slot.number = number_;
-    // A line the line reader or the control check refuses is reported as
-    // it stands and not taken into a record. Before the header it may have
-    // been the header, without which no row can be read.
-    if (refused(csv_line_, s == line_reader::too_long, slot.text)) {
-        if (input.has_header) return true;
-        usage_ = where(run_, number_) + slot.text + ", where the header was due";
+    // A line the line reader or the control check refuses runs nothing.
+    // Before the header it may have been the header, without which no row
+    // can be read.
+    std::string why;
+    const bool too_long = s == line_reader::too_long;
+    if (refused(csv_line_, too_long, why) && !input.has_header) {
+        usage_ = where(run_, number_) + why + ", where the header was due";
         ended_ = true;
         return false;
     }
-    csv_input::step step = input.take(csv_line_, number_);
+    csv_input::step step = why.empty() ? input.take(csv_line_, number_) : input.refuse(csv_line_, number_, too_long, why);
     if (step == csv_input::header && !input.error.empty()) {
         usage_ = (run_.source ? where(run_, input.record_line) : std::string()) + input.error;
         ended_ = true;
@@ -387,6 +391,7 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
     }
     if (input.has_header && !columns_taken_) {
         columns_taken_ = true;
+        if (run_.format.kind == output_kind::jsonl && !distinct_keys(input.columns)) return false;
         if (!take_columns(input.columns, where(run_, input.record_line))) return false;
     }
     switch (step) {
@@ -403,6 +408,19 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
         case csv_input::skipped:
             break;
     }
+    return false;
+}
+
+// JSON Lines output keeps one value per key: names that give the same key
+// would lose a column unseen.
+bool pipeline::distinct_keys(const csv_columns& columns) {
+    const std::vector<std::string>& names = columns.names;
+    std::size_t first = 0, second = 0;
+    if (!find_same_json_key(names, first, second)) return true;
+    usage_ = "the header's names " + quote(names[first]) + " and " + quote(names[second]) + " (columns " +
+             std::to_string(columns.kept[first] + 1) + " and " + std::to_string(columns.kept[second] + 1) +
+             ") give the same JSON key";
+    ended_ = true;
     return false;
 }
 

@@ -228,9 +228,6 @@ bool read_json_object(std::string_view line, std::vector<json_member>& members, 
 }
 
 csv_input::step jsonl_input::take(std::string_view line, unsigned long long number) {
-    // A UTF-8 byte order mark may start the text, as some editors write it.
-    constexpr std::string_view bom = "\xef\xbb\xbf";
-    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
     if (is_comment_or_blank(line)) return csv_input::skipped;
     record_line = number;
     error.clear();

@@ -35,6 +35,13 @@ public:
     // Takes the next line, numbered from 1. The first object gives header
     // and, at once, its row: `has_header` turns true as it comes.
     csv_input::step take(std::string_view line, unsigned long long number);
+    // A line refused as a line (`why` says why) fails alone: an object
+    // never spans lines.
+    csv_input::step refuse(std::string_view, unsigned long long number, bool, const std::string& why) {
+        record_line = number;
+        error = why;
+        return csv_input::failed;
+    }
     csv_input::step finish() { return csv_input::skipped; }
 
     bool has_header = false;

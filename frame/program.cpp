@@ -6,6 +6,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 #include "frame/batch.h"
@@ -18,6 +19,13 @@
 namespace eccfit {
 
 namespace {
+
+#if defined(__GLIBC__)
+// The stack of a worker thread: a group of sixteen configurations through
+// a symbol-code model takes about 80 KiB in a release build; the rest is
+// room for debug and sanitizer builds.
+constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
+#endif
 
 void write_line(byte_sink& err, const std::string& text) { err.write(text.data(), text.size()); }
 
@@ -104,6 +112,19 @@ int program_main(const program_spec& program, int argc, const char* const* argv)
     // after which each thread's arena keeps such blocks for good: a fixed
     // threshold hands them back, so memory stays near what is in flight.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Under a limit on address space (ulimit -v, a cluster's job limit),
+    // what a thread reserves counts in full: glibc gives each worker an
+    // 8 MiB stack, and each thread of its own a malloc arena of 64 MiB or
+    // more. A worker needs a few KiB of stack, and a few arenas serve the
+    // threads without contention worth measuring, so a run that fits in a
+    // few MiB is not refused for what it never uses.
+    mallopt(M_ARENA_MAX, 4);
+    pthread_attr_t small_stack;
+    if (pthread_attr_init(&small_stack) == 0) {
+        pthread_attr_setstacksize(&small_stack, worker_stack_bytes);
+        pthread_setattr_default_np(&small_stack);
+        pthread_attr_destroy(&small_stack);
+    }
 #endif
     fd_source in(STDIN_FILENO);
     fd_sink out(STDOUT_FILENO), err(STDERR_FILENO);

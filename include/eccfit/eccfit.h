@@ -7,7 +7,7 @@
 // code that inlines the arithmetic needs so that no multiply-add is fused.
 // Without CMake: -I<prefix>/include -ffp-contract=off (on 32-bit x86 also
 // -msse2 -mfpmath=sse) and, in this order,
-// -leccfit_symbol_programs -leccfit_symbol -leccfit_secded -leccfit_frame -leccfit_kernel -pthread.
+// -leccfit_symbol -leccfit_secded -leccfit_fields -leccfit_kernel.
 //
 // real (kernel/real.h)
 //   The working real: a 53-bit significand with the exponent range of the

@@ -70,6 +70,21 @@ TEST(csv_records, split_as_rfc_4180_quotes_them) {
     EXPECT_EQ(records.error, "");
 }
 
+// A record holds no more cells than it is told to keep, however many it
+// has: a line of a million commas costs a count, not a million strings.
+TEST(csv_records, cells_past_those_kept_are_counted_only) {
+    eccfit::csv_records records;
+    records.keep = 2;
+    EXPECT_TRUE(records.take("a,\"b,c\"," + std::string(1048574, ',')));
+    EXPECT_EQ(records.cells, (cells{"a", "b,c"}));
+    EXPECT_EQ(records.count, 1048577u);
+    EXPECT_FALSE(records.take("x,y,\"z"));
+    EXPECT_TRUE(records.take("\"\"w\"q"));
+    EXPECT_EQ(records.cells, (cells{"x", "y"}));
+    EXPECT_EQ(records.count, 3u);
+    EXPECT_EQ(records.error, "text after the closing quote of cell 3");
+}
+
 TEST(csv_header, maps_fields_by_name_and_keeps_the_other_columns_in_order) {
     const program_spec& one = eccfit::single_chip_program;
     struct {
