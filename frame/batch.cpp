@@ -43,7 +43,7 @@ struct batch_slot {
     // retry after memory ran out takes the split as it stands.
     bool split = false;
     int given = 0;
-    const char* extra = nullptr;  // with text input: the first field past the program's, ended in a NUL
+    const char* extra = nullptr;          // with text input: the first field past the program's, ended in a NUL
     std::vector<std::string_view> cells;  // the input columns the output shows
     enum { skipped, printed, failed, out_of_memory } outcome = skipped;
     std::string text;                   // the block or row; or the message
@@ -82,9 +82,9 @@ struct run_context {
     csv_input* csv = nullptr;
     jsonl_input* jsonl = nullptr;
     const csv_columns* columns = nullptr;
-    bool header_out = false;    // the output's header has been written
-    std::string header_from;    // with several tables: where the output's columns came from
-    bool hinted = false;        // text input that looks like CSV has been given the hint
+    bool header_out = false;  // the output's header has been written
+    std::string header_from;  // with several tables: where the output's columns came from
+    bool hinted = false;      // text input that looks like CSV has been given the hint
 };
 
 // "line 3: " on standard input alone; "FILE:3: " as GNU tools name a line
@@ -383,7 +383,8 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
         ended_ = true;
         return false;
     }
-    csv_input::step step = why.empty() ? input.take(csv_line_, number_) : input.refuse(csv_line_, number_, too_long, why);
+    csv_input::step step =
+        why.empty() ? input.take(csv_line_, number_) : input.refuse(csv_line_, number_, too_long, why);
     if (step == csv_input::header && !input.error.empty()) {
         usage_ = (run_.source ? where(run_, input.record_line) : std::string()) + input.error;
         ended_ = true;
@@ -395,15 +396,12 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
         if (!take_columns(input.columns, where(run_, input.record_line))) return false;
     }
     switch (step) {
-        case csv_input::header:
-            return false;
+        case csv_input::header: return false;
         case csv_input::row:
             slot.record.swap(input.record);
             slot.number = input.record_line, slot.unreadable = false;
             return true;
-        case csv_input::failed:
-            slot.number = input.record_line, slot.text = input.error;
-            return true;
+        case csv_input::failed: slot.number = input.record_line, slot.text = input.error; return true;
         case csv_input::pending:
         case csv_input::skipped:
             break;
@@ -548,8 +546,9 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         if (program.fixed_rates) fixed = program.fixed_rates();
         const output_format& format = output_format_for(options.output);
         const class_rates* rates = program.fixed_rates ? &fixed : nullptr;
-        run_context run{program, options, rates,   format, field_layout(program, options),
-                        nullptr, nullptr, nullptr, nullptr, false, std::string(), false};
+        run_context run{program,       options, rates,   format,  field_layout(program, options),
+                        nullptr,       nullptr, nullptr, nullptr, false,
+                        std::string(), false};
         // With a table as input the header follows the input's own.
         const bool table = options.input != input_kind::fields;
         if (!table) out.append(format.header(run.layout));

@@ -14,7 +14,17 @@ namespace eccfit {
 namespace {
 
 enum class option_id {
-    batch, csv, digits, help, input_format, jobs, log10, output_format, strict, unnormalised, version
+    batch,
+    csv,
+    digits,
+    help,
+    input_format,
+    jobs,
+    log10,
+    output_format,
+    strict,
+    unnormalised,
+    version
 };
 
 // A value an option takes: none, a whole number in a range, or one word of
@@ -302,8 +312,8 @@ std::string usage_message(const program_spec& program, const std::string& error)
 
 std::string usage_line(const program_spec& program) {
     return std::string("Usage: ") + program.name + " [OPTION]... " + program.operands + "\n" +
-           "  or:  " + program.name + " --batch [OPTION]... [FILE]...\n" +
-           "  or:  " + program.name + " --input-format=FMT [OPTION]... [FILE]...\n";
+           "  or:  " + program.name + " --batch [OPTION]... [FILE]...\n" + "  or:  " + program.name +
+           " --input-format=FMT [OPTION]... [FILE]...\n";
 }
 
 std::string help_text(const program_spec& program) {

@@ -27,7 +27,7 @@ enum class input_kind { fields, csv, jsonl };
 struct command_line {
     enum action_t { run, help, version, usage_error } action = run;
     int digits = default_digits;
-    bool batch = false;               // configurations come from files or standard input, one a line
+    bool batch = false;                      // configurations come from files or standard input, one a line
     output_kind output = output_kind::text;  // unless asked for, CSV or JSON Lines input gives its own
     input_kind input = input_kind::fields;   // csv and jsonl imply batch
     bool log10 = false;               // CSV and JSON Lines add the decimal logarithms

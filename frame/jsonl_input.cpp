@@ -179,7 +179,9 @@ private:
             char e = peek();
             ++at_;
             switch (e) {
-                case '"': case '\\': case '/': out += e; break;
+                case '"':
+                case '\\':
+                case '/': out += e; break;
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
                 case 'n': out += '\n'; break;
@@ -202,9 +204,7 @@ private:
                     append_utf8(out, u);
                     break;
                 }
-                default:
-                    at_ -= 2;
-                    return fail("an unknown escape");
+                default: at_ -= 2; return fail("an unknown escape");
             }
         }
     }
@@ -238,8 +238,7 @@ csv_input::step jsonl_input::take(std::string_view line, unsigned long long numb
     if (!has_header) {
         has_header = true;
         for (const json_member& m : members_) keys_.push_back(m.key);
-        if (!read_csv_header(program_, keys_, columns, error, "the first object", "key"))
-            return csv_input::header;
+        if (!read_csv_header(program_, keys_, columns, error, "the first object", "key")) return csv_input::header;
         for (std::size_t i = 0; i < keys_.size(); ++i) position_.emplace(keys_[i], i);
     }
     return row_of(number);

@@ -51,7 +51,9 @@ TEST(command_line, help_and_version_go_to_standard_output) {
                                 "This is free software: you are free to change and redistribute it.\n"
                                 "There is NO WARRANTY, to the extent permitted by law.\n";
     EXPECT_EQ(help.rfind("Usage: toy [OPTION]... SCALE SECOND\n  or:  toy --batch [OPTION]... [FILE]...\n"
-                         "  or:  toy --input-format=FMT [OPTION]... [FILE]...\nA toy.\n", 0), 0u);
+                         "  or:  toy --input-format=FMT [OPTION]... [FILE]...\nA toy.\n",
+                         0),
+              0u);
     struct {
         std::vector<std::string> args;
         const std::string& out;
@@ -162,13 +164,13 @@ TEST(command_line, options_stand_anywhere_before_the_end_of_options) {
         {{"1", "x", "--digits", "2"}, two},
         {{"1", "x", "--dig=2"}, two},
         {{"1", "x", "--d", "2"}, two},
-        {{"--digits=0002", "1", "x"}, two},  // leading zeros, however many
+        {{"--digits=0002", "1", "x"}, two},                     // leading zeros, however many
         {{"--digits", "2", "--digits", "6", "1", "x"}, one_x},  // the last one counts
         {{"--strict", "1", "x", "--output-format=text"}, one_x},
         {{"--csv", "--output-format=t", "1", "x"}, one_x},
         {{"--", "1", "x"}, one_x},
         {{"1", "--", "x"}, one_x},
-        {{"1", "x", "extra", "99"}, one_x},  // arguments after the fields are ignored, with a warning
+        {{"1", "x", "extra", "99"}, one_x},          // arguments after the fields are ignored, with a warning
         {{"1", "x", "--", "--bogus", "-q"}, one_x},  // also after "--"
     };
     for (const auto& c : cases) {

@@ -209,8 +209,8 @@ TEST(csv_input, rows_print_what_the_same_fields_print_positionally) {
              {std::vector<std::string>{}, {"--digits", "17"}, {"--output-format=text"}, {"--digits=40"}}) {
             // Text output, asked for, shows the values alone.
             run_output positional = run(*c.program, with(options, {"--batch"}), joined(c.lines));
-            run_output r = run(*c.program, with(options, {"--input-format=csv", "--output-format=text"}),
-                               shuffled_csv(c));
+            run_output r =
+                run(*c.program, with(options, {"--input-format=csv", "--output-format=text"}), shuffled_csv(c));
             EXPECT_EQ(r.status, 0) << c.program->name << r.err;
             // The same warnings, each naming its own line.
             EXPECT_EQ(without_line_numbers(r.err), without_line_numbers(positional.err));

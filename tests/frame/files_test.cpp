@@ -68,8 +68,9 @@ TEST(files, fields_files_and_standard_input_read_alike) {
     temp_file bad("bad.txt", "# a comment\n2 x8 1 1 1 1 1 1 1 1 1 1 1 1,5\n");
     run_output w = run(two, {"--batch", bad.path}, "");
     EXPECT_EQ(w.status, 0);
-    EXPECT_EQ(w.err, "eccfit_symbol_two: " + bad.path + ":2: warning: '1,5' read as 1\n"
-                     "eccfit_symbol_two: hint: if the input is CSV, read it with '--input-format=csv'\n");
+    EXPECT_EQ(w.err, "eccfit_symbol_two: " + bad.path +
+                         ":2: warning: '1,5' read as 1\n"
+                         "eccfit_symbol_two: hint: if the input is CSV, read it with '--input-format=csv'\n");
 }
 
 TEST(files, a_file_that_cannot_be_read_fails_and_the_others_go_on) {
@@ -94,9 +95,9 @@ TEST(files, a_later_header_must_name_the_same_columns) {
     EXPECT_EQ(same.out, csv_out({"--input-format=csv"}, header + row_tenths + row_ones));
     run_output r = run(two, {"--input-format=csv", a.path, b.path}, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "eccfit_symbol_two: " + b.path +
-                                                   ":1: the columns differ from those of " + a.path +
-                                                   ":1: which the output has");
+    EXPECT_EQ(
+        r.err.substr(0, r.err.find('\n')),
+        "eccfit_symbol_two: " + b.path + ":1: the columns differ from those of " + a.path + ":1: which the output has");
     // A header without a field names its file and line too.
     temp_file d("d.csv", "\nscale,width\n");
     run_output no = run(two, {"--input-format=csv", d.path}, "");
@@ -128,9 +129,10 @@ TEST(formats, csv_read_as_fields_gets_one_hint) {
 }
 
 TEST(jsonl_input, fields_as_strings_or_numbers_and_other_keys_pass_through) {
-    const std::string csv = "id,SCALE,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5\n"
-                            "a,1,x4,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1.0,1.1,1.2\n"
-                            "b \"q\",2,x8,1,1,1,1,1,1,1,1,1,1,1,1e-4000\n";
+    const std::string csv =
+        "id,SCALE,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5\n"
+        "a,1,x4,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1.0,1.1,1.2\n"
+        "b \"q\",2,x8,1,1,1,1,1,1,1,1,1,1,1,1e-4000\n";
     const std::string jsonl =
         "{\"id\":\"a\",\"SCALE\":1,\"width\":\"x4\",\"tr0\":0.1,\"pr0\":\"0.2\",\"tr1\":0.3,\"pr1\":0.4,\"tr2\":0.5,"
         "\"pr2\":0.6,\"tr3\":0.7,\"pr3\":0.8,\"tr4\":0.9,\"pr4\":1.0,\"tr5\":1.1,\"pr5\":1.2}\n"
@@ -193,9 +195,9 @@ TEST(numbers, beyond_the_double_range_warn_and_fail_with_strict) {
         const char* text;
         const char* read_as;  // empty: read without a word
     } cases[] = {
-        {"1e-4000", "0"}, {"-1e-4000", "-0"}, {"0x1p-20000", "0"}, {".5e-400", "0"},  {"1e4000", "inf"},
-        {"-1e4000", "-inf"}, {"0x1p99999", "inf"}, {"0e-4000", ""}, {"0.000e99999", ""}, {"inf", ""},
-        {"-Infinity", ""}, {"1e-310", ""},  // kept as a subnormal, not lost
+        {"1e-4000", "0"},    {"-1e-4000", "-0"},   {"0x1p-20000", "0"}, {".5e-400", "0"},    {"1e4000", "inf"},
+        {"-1e4000", "-inf"}, {"0x1p99999", "inf"}, {"0e-4000", ""},     {"0.000e99999", ""}, {"inf", ""},
+        {"-Infinity", ""},   {"1e-310", ""},  // kept as a subnormal, not lost
     };
     for (const auto& c : cases) {
         run_output r = run(bitwise, {c.text});
@@ -208,8 +210,8 @@ TEST(numbers, beyond_the_double_range_warn_and_fail_with_strict) {
         EXPECT_EQ(strict.status, *c.read_as ? 2 : 0) << c.text;
         if (*c.read_as) {
             EXPECT_EQ(strict.err.substr(0, strict.err.find('\n')), std::string("eccfit_bitwise: invalid number '") +
-                                                                    c.text + "' (out of range, read as " +
-                                                                    c.read_as + ")");
+                                                                       c.text + "' (out of range, read as " +
+                                                                       c.read_as + ")");
         }
     }
     // In a batch, with --strict, the line fails and the rest go on.
@@ -266,8 +268,7 @@ TEST(unnormalised, prints_the_models_own_rates_times_the_scale) {
         EXPECT_EQ(r.status, 0);
         std::string row = std::string(c.program->banner);
         for (const std::string& a : c.args) row += "," + a;
-        for (int k = 0; k < eccfit::class_count; ++k)
-            row += "," + eccfit::format(c.model[k] * eccfit::real(3), 17);
+        for (int k = 0; k < eccfit::class_count; ++k) row += "," + eccfit::format(c.model[k] * eccfit::real(3), 17);
         EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), row + "\n") << c.program->name;
         // A batch prints the same.
         std::string input;
