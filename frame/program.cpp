@@ -12,6 +12,7 @@
 #include "frame/batch.h"
 #include "frame/cli.h"
 #include "frame/io.h"
+#include "frame/job_messages.h"
 #include "frame/normaliser.h"
 #include "frame/output_format.h"
 
@@ -48,20 +49,28 @@ int run_once(const program_spec& program, const command_line& line, output_buffe
     if (program.fixed_rates) fixed = program.fixed_rates();
     program.run(&job, 1, program.fixed_rates ? &fixed : nullptr);
     if (!job.ok) return usage_error(err, program, job.error);
-    if (line.strict && !job.numbers.partial.empty())
-        return usage_error(err, program, strict_message(job.numbers.partial.front()));
-    for (const partial_number& p : job.numbers.partial)
-        write_line(err, std::string(program.name) + ": " + warning_message(p) + '\n');
+    const char* extra = line.fields.size() > static_cast<std::size_t>(program.field_count)
+                            ? line.fields[static_cast<std::size_t>(program.field_count)]
+                            : nullptr;
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!job_messages(job, extra, line.strict, warnings, error)) return usage_error(err, program, error);
+    for (const std::string& w : warnings) write_line(err, std::string(program.name) + ": " + w + '\n');
     const output_format& format = output_format_for(line.output);
     output_layout layout = field_layout(program, line);
     std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
     std::string text = format.header(layout);
-    format.record(text, layout, {cells.data(), result_normaliser(job.result.rates, job.result.scale_factor)});
+    format.record(text, layout, {cells.data(), printed_rates(line, job.result)});
     out.append(text);
     return finished(program, out, err);
 }
 
 }  // namespace
+
+class_rates printed_rates(const command_line& options, const model_result& result) noexcept {
+    if (options.unnormalised) return unnormalised_rates(result.rates, result.scale_factor);
+    return result_normaliser(result.rates, result.scale_factor);
+}
 
 int program_main(const program_spec& program, int argc, const char* const* argv, byte_source& in, byte_sink& out_sink,
                  byte_sink& err) {

@@ -138,6 +138,10 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     const bool on_workers = line.batch && hash % 8 == 0;
     std::vector<const char*> second = with_jobs(argv, "--jobs=2");
     if (line.batch) {
+        // A batch reads the files it names: a fuzzer reads none of the
+        // machine's, only standard input.
+        for (const char* file : line.files)
+            if (std::strcmp(file, "-") != 0) return -1;
         // The input's own --jobs: 0 is a worker per CPU.
         int jobs = parse_command_line(program, static_cast<int>(first.size() - 1), first.data()).jobs;
         if (jobs == 0 || jobs > max_fuzz_jobs) return -1;
@@ -150,11 +154,13 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     if (usage != (line.action == command_line::usage_error) && !(usage && line.action == command_line::run))
         fail("usage error status", r.out, r.err);
     if (usage && !r.out.empty()) fail("usage error wrote standard output", r.out, r.err);
-    // A run that succeeds writes at most warnings on standard error.
+    // A run that succeeds writes at most warnings, and hints, on standard
+    // error.
     if (r.status != 0 && r.err.empty()) fail("no message", r.out, r.err);
     if (r.status == 0)
         for (const std::string& line : lines_of(r.err))
-            if (line.find(": warning: ") == std::string::npos) fail("standard error", r.out, r.err);
+            if (line.find(": warning: ") == std::string::npos && line.find(": hint: ") == std::string::npos)
+                fail("standard error", r.out, r.err);
     if (!r.err.empty() && r.err.back() != '\n') fail("standard error line end", r.out, r.err);
     if (!r.out.empty() && r.out.back() != '\n') fail("standard output line end", r.out, r.err);
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
