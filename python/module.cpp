@@ -316,7 +316,8 @@ PYBIND11_MODULE(_core, m) {
     bind_sweep(m);
     m.def("quote", &quoted, py::arg("text"), "A text inside a message, quoted as the programs quote user text.");
     m.def(
-        "real_of_parts", [](bool negative, std::uint64_t sig, int exp) { return eccfit::make_real(negative, sig, exp); },
+        "real_of_parts",
+        [](bool negative, std::uint64_t sig, int exp) { return eccfit::make_real(negative, sig, exp); },
         py::arg("negative"), py::arg("sig"), py::arg("exp"),
         "The real (-1)**negative * sig * 2**exp, given a representable value; overflow gives an infinity.");
     m.attr("version") = ECCFIT_VERSION;

@@ -275,8 +275,7 @@ private:
             {
                 py::gil_scoped_release unlocked;
                 std::unique_lock<std::mutex> lock(feed_.mutex);
-                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [&ch] { return ch.active == 0; }))
-                    break;
+                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [&ch] { return ch.active == 0; })) break;
             }
             if (PyErr_CheckSignals() != 0) {
                 feed_.stop = true;
@@ -332,11 +331,10 @@ private:
 // class rates' float64 columns, then their log10 columns, each one
 // contiguous and writable. Gives None, or the first failure as
 // (is_type_error, row, column, message); and the warnings as (row, text).
-py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out,
-                py::object exact, bool unnormalised) {
+py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out, py::object exact,
+                bool unnormalised) {
     code c = code_of(name);
-    if (static_cast<int>(sources.size()) != field_count(c))
-        throw py::value_error("expected a column per field");
+    if (static_cast<int>(sources.size()) != field_count(c)) throw py::value_error("expected a column per field");
     if (out.size() != 2 * class_count) throw py::value_error("expected twelve result columns");
     std::vector<py::array_t<double>> arrays;
     double* targets[2 * class_count];
