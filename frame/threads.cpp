@@ -7,9 +7,9 @@
 
 namespace eccfit {
 
-worker_pool::worker_pool(int threads) {
-    threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
+void worker_pool::start(int threads) {
     try {
+        threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
         while (size() < threads) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
         // Out of threads: those started share the work.
