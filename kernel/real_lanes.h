@@ -12,6 +12,7 @@
 // flags the vector code gathers as it goes.
 
 #include <cstddef>
+#include <cstring>
 
 #include "kernel/real_access.h"
 
@@ -128,6 +129,13 @@ inline double near_value(real x) noexcept { return detail::real_access::scaled(x
 // value = scaled * 2^(512 * block).
 inline int block(real x) noexcept { return detail::real_access::block(x); }
 inline real from_parts(double scaled, int block) noexcept { return detail::real_access::from_raw(scaled, block); }
+
+// Whether two reals are the same, bits and all: then every operation on
+// either gives the same.
+inline bool identical(real a, real b) noexcept {
+    double x = near_value(a), y = near_value(b);
+    return block(a) == block(b) && std::memcmp(&x, &y, sizeof x) == 0;
+}
 
 // Blocks whose values are all normal: a quotient there that stays in the
 // window needs nothing but the hardware's rounding.

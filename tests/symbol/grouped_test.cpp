@@ -153,8 +153,8 @@ eccfit::fault_block_inputs block_inputs_of(const eccfit::symbol_command_line& li
 // differs.
 ::testing::AssertionResult same_accumulators(const eccfit::fault_accumulators& x,
                                              const eccfit::fault_accumulators& y) {
-    const real got[] = {x.two_fault_tr, x.two_fault_pr, x.multi_fault_tr, x.multi_fault_pr};
-    const real want[] = {y.two_fault_tr, y.two_fault_pr, y.multi_fault_tr, y.multi_fault_pr};
+    const real* got = x.sum;
+    const real* want = y.sum;
     for (int a = 0; a < 4; ++a)
         if (!same_bits(got[a], want[a]))
             return ::testing::AssertionFailure() << "accumulator " << a << " " << shown(got[a]) << " against "
