@@ -24,6 +24,43 @@ inline bool double_row_factor(real x) noexcept { return near_one(x) && near_valu
 
 inline bool double_row_divisor(real x) noexcept { return near_one(x) && near_value(x) >= 1 && near_value(x) <= 0x1p16; }
 
+// Whether a factor, though outside the window, may still run in the lanes
+// with its block carried beside it: finite, not negative, in a block of
+// normal values only.
+inline bool wide_row_factor(real x) noexcept {
+    return normal_block(block(x)) && near_value(x) >= 0 && near_value(x) < 0x1p256;
+}
+
+// A real in every lane as the real holds it: value = d * 2^(512 * k), d in
+// the window or zero, k 0 for zeros.
+struct lane_real {
+    doubles d{};
+    flags k{};
+
+    real at(int v) const noexcept { return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
+    void set(int v, real x) noexcept {
+        d.set(v, near_value(x));
+        k.set(v, static_cast<unsigned long long>(static_cast<long long>(block(x))));
+    }
+};
+
+// d * 2^(512 * k) with d within a block of the window brought into it:
+// scaling by 2^512 is exact, and a zero goes to block 0.
+inline void rebase(doubles& d, flags& k) noexcept {
+    const flags lo = below(d), hi = above(d);
+    d = blend(lo, d * 0x1p+512, blend(hi, d * 0x1p-512, d));
+    k = (k + lo - hi) & nonzero(d);  // all ones is -1
+}
+
+// A product of two lane reals of the window: the hardware's product of
+// their doubles lies within a block of it, a normal double rounded as the
+// real rounds it.
+inline lane_real times(const lane_real& a, const lane_real& b) noexcept {
+    lane_real r{a.d * b.d, a.k + b.k};
+    rebase(r.d, r.k);
+    return r;
+}
+
 // One accumulator of every lane: value = d * 2^(512 * k), as the real
 // holds it, k as a lane integer. `off` marks the lanes outside block 0,
 // `abnormal` those in a block where a quotient needs more than the
@@ -102,6 +139,45 @@ inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles&
     acc.k = k;
     acc.off = ~is_zero(k);
     acc.abnormal = flags{};
+    bad |= out;
+}
+
+// The same where the factors too may lie outside the window, each with its
+// block: term = (a[s] * b) * w as lane reals, then acc = (term + acc) / c.
+// For values that are not negative in blocks of normal values only, every
+// hardware operation below is on normal doubles and rounds as the real
+// does: a term and a sum in the same block add as they are; one block
+// apart, the lower is scaled into the upper's (a normal double still) and
+// they add exactly rounded; further apart, the lower lies below 2^-512 of
+// the upper, far under half its last place, and the sum is the upper. A
+// zero leaves the other as it is. The lanes whose blocks leave -31..31
+// (the underflow zone, the overflow edge) are bad.
+inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_real& w, const doubles& c, int from,
+                           int to, chain& acc, flags& bad) noexcept {
+    doubles x = acc.d;
+    flags k = acc.k;
+    flags out = acc.abnormal;
+    for (int s = from; s < to; ++s) {
+        const lane_real t = times(times(a[s], b), w);
+        const flags zero_t = ~nonzero(t.d), zero_x = ~nonzero(x);
+        const flags diff = t.k - k;
+        const flags same = is_zero(diff), up = is_zero(diff - 1);  // else one block down, or taken whole
+        const flags higher = ((diff - 2) >> 63) - 1, lower = ((0 - 2 - diff) >> 63) - 1;  // 2 or more apart
+        const flags take_t = ~same & (zero_x | (higher & ~zero_t));
+        const flags take_x = ~same & ~take_t & (zero_t | lower);
+        doubles sum = blend(same, t.d + x, blend(up, t.d + x * 0x1p-512, t.d * 0x1p-512 + x));
+        sum = blend(take_t, t.d, blend(take_x, x, sum));
+        flags sum_k = blend_flags(take_t | (up & ~take_x), t.k, k);
+        rebase(sum, sum_k);
+        x = sum / c;
+        k = sum_k;
+        rebase(x, k);
+        out |= abnormal_block(k) | abnormal_block(t.k);
+    }
+    acc.d = x;
+    acc.k = k;
+    acc.off = ~is_zero(k);
+    acc.abnormal = abnormal_block(k);
     bad |= out;
 }
 

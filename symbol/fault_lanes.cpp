@@ -44,6 +44,7 @@ namespace {
 using lanes::chain;
 using lanes::doubles;
 using lanes::flags;
+using lanes::lane_real;
 constexpr int width = lanes::width;
 static_assert(width == fault_group_size, "one group fills the lanes");
 // Fewer configurations than this run faster one by one (each its longest
@@ -58,41 +59,54 @@ constexpr int sinking_group = 3;
 struct group {
     const fault_row_table* rows;  // the same for every lane
     flags idle{};
-    flags far{};  // some g, w or c of the lane does not suit the fast path
+    flags far{};   // some g, w or c of the lane suits no vector path
+    flags wide{};  // some g or w of the lane lies outside the window
     row_operands x[width];
     doubles gd[4][slot_count];
     doubles wd[3][slot_count];
     doubles cd[3];
+    // The same with their blocks, for the lanes outside the window.
+    lane_real gk[4][slot_count];
+    lane_real wk[3][slot_count];
 };
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
     const row_operands& x = gr.x[v] = row_operands(in, make_fault_factors(in));
-    bool near = true;
+    bool near = true, wide = true;
+    auto factor = [&near, &wide, v](real f, doubles& d, lane_real& k) {
+        near = near && lanes::double_row_factor(f);
+        wide = wide && lanes::wide_row_factor(f);
+        d.set(v, lanes::near_value(f));
+        k.set(v, f);
+    };
     for (int b = 0; b < 3; ++b) {
-        for (int i = 0; i < slot_count; ++i) {
-            near = near && lanes::double_row_factor(x.w[b][i]);
-            gr.wd[b][i].set(v, lanes::near_value(x.w[b][i]));
-        }
+        for (int i = 0; i < slot_count; ++i) factor(x.w[b][i], gr.wd[b][i], gr.wk[b][i]);
         near = near && lanes::double_row_divisor(x.c[b]);
+        wide = wide && lanes::double_row_divisor(x.c[b]);
         gr.cd[b].set(v, lanes::near_value(x.c[b]));
     }
     for (int t = 0; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) {
-            near = near && lanes::double_row_factor(x.g[t][s]);
-            gr.gd[t][s].set(v, lanes::near_value(x.g[t][s]));
-        }
-    gr.far.set(v, near ? 0 : ~0ULL);
+        for (int s = 0; s < slot_count; ++s) factor(x.g[t][s], gr.gd[t][s], gr.gk[t][s]);
+    gr.far.set(v, wide ? 0 : ~0ULL);
+    gr.wide.set(v, wide && !near ? ~0ULL : 0);
 }
 
 // An idle lane: the doubles of another, which the lanes only carry along.
 void copy_lane(group& gr, int to, int from) noexcept {
     for (int t = 0; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) gr.gd[t][s].set(to, gr.gd[t][s][from]);
+        for (int s = 0; s < slot_count; ++s) {
+            gr.gd[t][s].set(to, gr.gd[t][s][from]);
+            gr.gk[t][s].set(to, gr.gk[t][s].at(from));
+        }
     for (int b = 0; b < 3; ++b) {
-        for (int i = 0; i < slot_count; ++i) gr.wd[b][i].set(to, gr.wd[b][i][from]);
+        for (int i = 0; i < slot_count; ++i) {
+            gr.wd[b][i].set(to, gr.wd[b][i][from]);
+            gr.wk[b][i].set(to, gr.wk[b][i].at(from));
+        }
         gr.cd[b].set(to, gr.cd[b][from]);
     }
     gr.far.set(to, 0);
+    gr.wide.set(to, 0);
 }
 
 // The row for one lane in the reals, from the sums it started with.
@@ -107,36 +121,63 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, const fault_row
 }
 
 // A row in every lane: b is the product of the fault factors before the
-// last, `b_far` the lanes where it left the window. A lane whose sums end
-// the row outside the window, or that leaves it on the way where that can
-// happen, is redone from the row's start: in all lanes on the sinking path
-// when several lanes need it, else lane by lane with the reals.
+// last, `b_far` the lanes where it left the window. Lanes whose factors
+// all lie in the window take the fast path; the rest, and those whose sums
+// end the row outside the window, or leave it on the way where that can
+// happen, run the row again from its start on the wide path, their blocks
+// carried, when several lanes need it, else lane by lane with the reals.
+// Lanes the wide path cannot take are redone with the reals.
 inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, chain& first,
                 chain& rest) noexcept {
     const int block = r.depth - 1, split = r.split, end = r.end;
-    const doubles* a = gr.gd[r.depth];
-    const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
-    const doubles first_d = first.d, rest_d = rest.d;
-    const flags far = gr.far | b_far;
+    const flags far = gr.far;
     const bool uses_first = split > 0, uses_rest = end > split;
-    flags bad = far;
-    const flags skip = far | gr.idle;
-    if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
-    if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
-    bad &= ~gr.idle;
-    if (detail::likely(!lanes::any(bad))) return;
+    const doubles first_d = first.d, rest_d = rest.d;
+    flags bad = far | gr.wide | b_far;
+    // Lanes off the fast path from the start: when enough of them, the row
+    // goes straight to the wide path.
+    bool wide = lanes::count(bad & ~far & ~gr.idle) >= sinking_group;
+    if (!wide) {
+        const doubles* a = gr.gd[r.depth];
+        const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
+        const flags skip = bad | gr.idle;
+        if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
+        if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
+        bad &= ~gr.idle;
+        if (detail::likely(!lanes::any(bad))) return;
+        // A few lanes are cheaper to redo one by one than all of them again;
+        // far lanes go that way whatever the wide path does.
+        wide = lanes::count(bad & ~far) >= sinking_group;
+    }
     // The sums the row started with: the fast path changed no block.
     chain first_start = first, rest_start = rest;
     first_start.d = first_d;
     rest_start.d = rest_d;
-    // A few lanes are cheaper to redo one by one than all of them again;
-    // far lanes go that way whatever the sinking path does.
-    if (lanes::count(bad & ~far) >= sinking_group) {
+    const flags outside_window = (gr.wide | b_far) & ~far & ~gr.idle;
+    if (wide && !lanes::any(outside_window)) {
+        // Every factor in the window: only the sums sink, which the
+        // sinking path follows at less cost.
         first = first_start;
         rest = rest_start;
+        const doubles* a = gr.gd[r.depth];
+        const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
         bad = far;
         if (uses_first) lanes::run_sinking_chain(a, b, w, c, 0, split, first, bad);
         if (uses_rest) lanes::run_sinking_chain(a, b, w, c, split, end, rest, bad);
+        bad &= ~gr.idle;
+        if (!lanes::any(bad)) return;
+    } else if (wide) {
+        first = first_start;
+        rest = rest_start;
+        lane_real bk = gr.gk[0][r.slot[0]];
+        if (r.depth > 1) bk = lanes::times(gr.gk[1][r.slot[1]], bk);
+        if (r.depth > 2) bk = lanes::times(gr.gk[2][r.slot[2]], bk);
+        const lane_real* a = gr.gk[r.depth];
+        const lane_real& w = gr.wk[block][r.slot[0]];
+        const doubles c = gr.cd[block];
+        bad = far;
+        if (uses_first) lanes::run_wide_chain(a, bk, w, c, 0, split, first, bad);
+        if (uses_rest) lanes::run_wide_chain(a, bk, w, c, split, end, rest, bad);
         bad &= ~gr.idle;
         if (!lanes::any(bad)) return;
     }
