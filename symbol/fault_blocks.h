@@ -92,7 +92,7 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
 
 // The vector instructions a grouped pass runs on. Each gives the same bits;
 // the pass above takes the fastest this processor has.
-enum class lane_set { portable, avx2 };
+enum class lane_set { portable, avx2, avx512 };
 bool lane_set_available(lane_set set) noexcept;
 lane_set fastest_lane_set() noexcept;
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,

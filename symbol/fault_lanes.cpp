@@ -8,18 +8,26 @@
 #include <algorithm>
 
 // x86 processors with AVX2 run the lanes four to a register instead of two:
-// a copy of the row for them, unless the whole build already targets them.
+// a copy of the rows for them, unless the whole build already targets them.
+// Those with AVX-512 take another, whose masks and three-way logic do the
+// lane flags in fewer instructions. The portable copy is the build's own
+// target: SSE2 on x86-64, NEON on ARM64, scalar code where there is none.
 #if defined(__x86_64__) && !defined(__AVX2__) && (defined(__GNUC__) || defined(__clang__))
 #define ECCFIT_AVX2_LANES 1
 #else
 #define ECCFIT_AVX2_LANES 0
+#endif
+#if defined(__x86_64__) && !(defined(__AVX512F__) && defined(__AVX512VL__)) && (defined(__GNUC__) || defined(__clang__))
+#define ECCFIT_AVX512_LANES 1
+#else
+#define ECCFIT_AVX512_LANES 0
 #endif
 
 // glibc has asked the processor for its features already, at start-up.
 // Asking again through __builtin_cpu_supports runs a dozen cpuid
 // instructions, each a trap to the hypervisor on a virtual machine: some
 // 50 us of a one-shot run.
-#if ECCFIT_AVX2_LANES && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#if (ECCFIT_AVX2_LANES || ECCFIT_AVX512_LANES) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 // The header is written for C and GNU C++, where _Bool is bool; clang in
 // ISO C++ mode has no such alias, so it is lent for the header alone.
 #if defined(__clang__) && !defined(_Bool)
@@ -220,9 +228,19 @@ __attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* 
 }
 #endif
 
+#if ECCFIT_AVX512_LANES
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_rows(const group& gr,
+                                                                                  chain* sums) noexcept {
+    all_rows(gr, sums);
+}
+#endif
+
 rows_function rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
     if (set == lane_set::avx2) return avx2_rows;
+#endif
+#if ECCFIT_AVX512_LANES
+    if (set == lane_set::avx512) return avx512_rows;
 #endif
     (void)set;
     return portable_rows;
@@ -239,18 +257,32 @@ void run_group(group& gr, fault_accumulators* out, int count, rows_function rows
 
 bool lane_set_available(lane_set set) noexcept {
     if (set == lane_set::portable) return true;
+    if (set == lane_set::avx2) {
 #if ECCFIT_GLIBC_FEATURES
-    return CPU_FEATURE_ACTIVE(AVX2);
+        return CPU_FEATURE_ACTIVE(AVX2);
 #elif ECCFIT_AVX2_LANES
-    return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2");
 #elif defined(__AVX2__)
-    return true;  // the portable row is already the AVX2 one
+        return true;  // the portable rows are already the AVX2 ones
+#else
+        return false;
+#endif
+    }
+#if ECCFIT_GLIBC_FEATURES && ECCFIT_AVX512_LANES
+    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL) &&
+           CPU_FEATURE_ACTIVE(AVX512DQ);
+#elif ECCFIT_AVX512_LANES
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+#elif defined(__AVX512F__) && defined(__AVX512VL__)
+    return true;
 #else
     return false;
 #endif
 }
 
 lane_set fastest_lane_set() noexcept {
+    if (lane_set_available(lane_set::avx512)) return lane_set::avx512;
     return lane_set_available(lane_set::avx2) ? lane_set::avx2 : lane_set::portable;
 }
 

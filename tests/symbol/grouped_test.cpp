@@ -201,18 +201,21 @@ void check_blocks(const std::vector<eccfit::fault_block_inputs>& in, eccfit::lan
     }
 }
 
-// The AVX2 lanes run wherever the processor and the system offer them: the
+// The AVX2 and AVX-512 lanes run wherever the processor and the system offer them: the
 // features glibc read at start-up say so as the processor itself does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 TEST(grouped, avx2_lanes_where_the_processor_has_them) {
     __builtin_cpu_init();
     EXPECT_EQ(eccfit::lane_set_available(eccfit::lane_set::avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
+    EXPECT_EQ(eccfit::lane_set_available(eccfit::lane_set::avx512),
+              __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"));
 }
 #endif
 
 std::vector<eccfit::lane_set> lane_sets() {
     std::vector<eccfit::lane_set> sets;
-    for (eccfit::lane_set set : {eccfit::lane_set::portable, eccfit::lane_set::avx2})
+    for (eccfit::lane_set set : {eccfit::lane_set::portable, eccfit::lane_set::avx2, eccfit::lane_set::avx512})
         if (eccfit::lane_set_available(set)) sets.push_back(set);
     return sets;
 }
