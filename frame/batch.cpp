@@ -183,8 +183,9 @@ public:
         std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
         most_lines_ = std::min<std::size_t>(lines, 8192);
         // Chunks start as a single thread's and stay so until the lines
-        // read come to a few tasks: a short batch reads, computes and
-        // prints as one thread does, its few slots warm in the cache.
+        // read come to a few tasks, then grow with the lines read: a short
+        // batch reads, computes and prints as one thread does, its few
+        // slots warm in the cache, and takes no room it does not use.
         chunk_lines_ = std::min<std::size_t>(most_lines_, 4 * group_size);
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about jobs times the line bound in all.
@@ -192,12 +193,7 @@ public:
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
-        // The room for a chunk's slots is taken now, and its pages touched
-        // only as lines fill them: a short batch costs no more than it reads.
-        for (int i = 0; i < chunks; ++i) {
-            free_.push_back(std::make_unique<chunk>());
-            free_.back()->slots.reserve(most_lines_);
-        }
+        for (int i = 0; i < chunks; ++i) free_.push_back(std::make_unique<chunk>());
     }
 
     int run();
@@ -247,6 +243,9 @@ bool pipeline::read_chunk(chunk& c) {
     c.count = 0;
     std::size_t bytes = 0;
     try {
+        // The chunk's room is taken before its first line, so that a chunk
+        // in flight never needs memory.
+        if (c.slots.capacity() < chunk_lines_) c.slots.reserve(chunk_lines_);
         while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
             if (lines_.may_wait()) {
                 // Lines that took no slot (a CSV header, blanks, comments)
@@ -255,7 +254,7 @@ bool pipeline::read_chunk(chunk& c) {
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }
-            // Within the room taken at the start: no memory is needed.
+            // Within the room taken above: no memory is needed.
             if (c.count == c.slots.size()) c.slots.emplace_back();
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
@@ -269,7 +268,7 @@ bool pipeline::read_chunk(chunk& c) {
         out_of_memory_ = true;
     }
     lines_read_ += c.count;
-    if (lines_read_ >= 4 * task_lines_) chunk_lines_ = most_lines_;
+    if (lines_read_ >= 4 * task_lines_) chunk_lines_ = std::min(lines_read_, most_lines_);
     return c.count > 0;
 }
 
