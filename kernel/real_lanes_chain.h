@@ -157,8 +157,15 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
     doubles x = acc.d;
     flags k = acc.k;
     flags out = acc.abnormal;
+    // (a * b) * w rounds twice as the real does: the doubles' first product
+    // lies within a block of the window and the second within two, both
+    // normal, so one rebase places the term. The real's first product must
+    // lie in a block of normal values too.
     for (int s = from; s < to; ++s) {
-        const lane_real t = times(times(a[s], b), w);
+        const flags ab_k = a[s].k + b.k;
+        lane_real t{(a[s].d * b.d) * w.d, ab_k + w.k};
+        rebase(t.d, t.k);
+        out |= abnormal_block(ab_k - 1) | abnormal_block(ab_k + 1);
         const flags zero_t = ~nonzero(t.d), zero_x = ~nonzero(x);
         const flags diff = t.k - k;
         const flags same = is_zero(diff), up = is_zero(diff - 1);  // else one block down, or taken whole
@@ -168,10 +175,15 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
         doubles sum = blend(same, t.d + x, blend(up, t.d + x * 0x1p-512, t.d * 0x1p-512 + x));
         sum = blend(take_t, t.d, blend(take_x, x, sum));
         flags sum_k = blend_flags(take_t | (up & ~take_x), t.k, k);
-        rebase(sum, sum_k);
+        // Sums of values not negative only grow, and quotients by c >= 1
+        // only shrink: each needs one direction of the rebase.
+        const flags hi = above(sum);
+        sum = blend(hi, sum * 0x1p-512, sum);
+        sum_k -= hi;
         x = sum / c;
-        k = sum_k;
-        rebase(x, k);
+        const flags lo = below(x);
+        x = blend(lo, x * 0x1p+512, x);
+        k = (sum_k + lo) & nonzero(x);
         out |= abnormal_block(k) | abnormal_block(t.k);
     }
     acc.d = x;
