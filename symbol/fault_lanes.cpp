@@ -142,9 +142,13 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     const bool uses_first = split > 0, uses_rest = end > split;
     const doubles first_d = first.d, rest_d = rest.d;
     flags bad = far | gr.wide | b_far;
-    // Lanes off the fast path from the start: when enough of them, the row
-    // goes straight to the wide path.
-    bool wide = lanes::count(bad & ~far & ~gr.idle) >= sinking_group;
+    // Lanes off the fast path from the start, or whose sums sit in another
+    // block (where the fast path takes only zero terms): when enough of
+    // them, the row goes straight to the sinking or the wide path.
+    flags off{};
+    if (uses_first) off |= first.off;
+    if (uses_rest) off |= rest.off;
+    bool wide = lanes::count((bad | off) & ~far & ~gr.idle) >= sinking_group;
     if (!wide) {
         const doubles* a = gr.gd[r.depth];
         const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
