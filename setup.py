@@ -7,6 +7,7 @@ python3-pybind11) are all it needs: pip install --no-build-isolation .
 
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -15,6 +16,17 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 root = pathlib.Path(__file__).resolve().parent
+
+
+def cmake_version():
+    """The version, as CMakeLists.txt states it for the whole project."""
+    text = (root / "CMakeLists.txt").read_text()
+    found = re.search(r"^project\(eccfit\s+VERSION\s+([0-9.]+)[\s)]", text, re.MULTILINE)
+    if not found:
+        raise RuntimeError("CMakeLists.txt states no project(eccfit VERSION ...)")
+    return found.group(1)
+
+
 # setuptools wants the folder for its metadata to exist already.
 (root / "build-pip").mkdir(exist_ok=True)
 
@@ -45,6 +57,7 @@ class cmake_build_ext(build_ext):
 
 
 setup(
+    version=cmake_version(),
     packages=["eccfit"],
     package_dir={"": "python"},
     ext_modules=[Extension("eccfit._core", sources=[])],

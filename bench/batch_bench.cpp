@@ -88,8 +88,9 @@ class discard : public std::streambuf {
 // of a hundred lines and more costs per line, not its start.
 constexpr int batch_rounds = 8;
 
+// `output`: 0 the text report, 1 CSV, 2 CSV with the --log10 columns.
 void batch(benchmark::State& state, const eccfit::program_spec& program, const std::vector<std::string>& lines,
-           bool csv) {
+           int output) {
     std::string input;
     for (int r = 0; r < batch_rounds; ++r)
         for (const std::string& l : lines) input += l + "\n";
@@ -97,24 +98,26 @@ void batch(benchmark::State& state, const eccfit::program_spec& program, const s
     std::ostream out(&sink);
     std::ostringstream err;
     // One thread, beside the single-threaded long double passes.
-    const char* argv[] = {program.name, "--batch", "--jobs", "1", "--csv"};
+    const char* argv[] = {program.name, "--batch", "--jobs", "1", "--csv", "--log10"};
     for (auto _ : state) {
         std::istringstream in(input);
-        if (eccfit::program_main(program, csv ? 5 : 4, argv, in, out, err) != 0) state.SkipWithError("failed");
+        if (eccfit::program_main(program, 4 + output, argv, in, out, err) != 0) state.SkipWithError("failed");
     }
     state.SetItemsProcessed(state.iterations() * batch_rounds * static_cast<std::int64_t>(lines.size()));
 }
 
-BENCHMARK_CAPTURE(batch, bitwise, eccfit::secded_program, secded_lines(), false);
-BENCHMARK_CAPTURE(batch, bitwise_csv, eccfit::secded_program, secded_lines(), true);
-BENCHMARK_CAPTURE(batch, symbol_one, eccfit::single_chip_program, symbol_lines(), false);
-BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lines(), true);
-BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), false);
-BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), true);
-BENCHMARK_CAPTURE(batch, realistic, eccfit::double_chip_program, rate_lines(realistic), false);
-BENCHMARK_CAPTURE(batch, quarter_zero, eccfit::double_chip_program, rate_lines(quarter_zero), false);
-BENCHMARK_CAPTURE(batch, one_far, eccfit::double_chip_program, rate_lines(one_far), false);
-BENCHMARK_CAPTURE(batch, wide, eccfit::double_chip_program, rate_lines(wide), false);
+BENCHMARK_CAPTURE(batch, bitwise, eccfit::secded_program, secded_lines(), 0);
+BENCHMARK_CAPTURE(batch, bitwise_csv, eccfit::secded_program, secded_lines(), 1);
+BENCHMARK_CAPTURE(batch, bitwise_csv_log10, eccfit::secded_program, secded_lines(), 2);
+BENCHMARK_CAPTURE(batch, symbol_one, eccfit::single_chip_program, symbol_lines(), 0);
+BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lines(), 1);
+BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), 0);
+BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), 1);
+BENCHMARK_CAPTURE(batch, symbol_two_csv_log10, eccfit::double_chip_program, symbol_lines(), 2);
+BENCHMARK_CAPTURE(batch, realistic, eccfit::double_chip_program, rate_lines(realistic), 0);
+BENCHMARK_CAPTURE(batch, quarter_zero, eccfit::double_chip_program, rate_lines(quarter_zero), 0);
+BENCHMARK_CAPTURE(batch, one_far, eccfit::double_chip_program, rate_lines(one_far), 0);
+BENCHMARK_CAPTURE(batch, wide, eccfit::double_chip_program, rate_lines(wide), 0);
 
 // The bound of a double-chip configuration's arithmetic on this machine:
 // its 22572 chained divisions, each step acc = (t + acc) / c as the blocks

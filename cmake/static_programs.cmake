@@ -9,7 +9,7 @@ option(ECCFIT_STATIC "Link the programs statically where the toolchain can" ON)
 
 set(ECCFIT_STATIC_LINK OFF)
 if(ECCFIT_STATIC)
-  if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
+  if(ECCFIT_SANITIZED)
     message(STATUS "eccfit: sanitizer flags given, the programs link dynamically")
   else()
     set(CMAKE_REQUIRED_LINK_OPTIONS -static)

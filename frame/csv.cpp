@@ -1,25 +1,39 @@
 #include "frame/csv.h"
 
-#include <cstdlib>
-
 namespace eccfit {
 
-bool is_number_in_full(std::string_view text) {
-    std::string copy(text);  // NUL-terminated, and a NUL inside ends the number early
-    const char* begin = copy.c_str();
-    char* end = nullptr;
-    std::strtod(begin, &end);
-    return end != begin && end == begin + copy.size();
-}
-
 namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from text[i] on; how many.
+std::size_t digits(std::string_view text, std::size_t& i) {
+    std::size_t start = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i - start;
+}
 
 bool may_start_formula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
 }  // namespace
 
+bool is_plain_number(std::string_view text) {
+    if (text == "-inf" || text == "-nan") return true;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t whole = digits(text, i), fraction = 0;
+    if (i < text.size() && text[i] == '.') fraction = digits(text, ++i);
+    if (whole + fraction == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits(text, i) == 0) return false;
+    }
+    return i == text.size();
+}
+
 void append_csv_field(std::string& row, std::string_view field) {
-    bool guard = !field.empty() && may_start_formula(field[0]) && !is_number_in_full(field);
+    bool guard = !field.empty() && may_start_formula(field[0]) && !is_plain_number(field);
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         if (guard) row += '\'';
         row += field;

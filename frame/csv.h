@@ -8,12 +8,16 @@
 
 namespace eccfit {
 
-// Whether strtod reads the whole text as a number: "-1", "+5", "-inf",
-// "1e-5" and "-nan" are numbers in full; "-1x", "=1" and "" are not.
-bool is_number_in_full(std::string_view text);
+// Whether the text is a decimal number and nothing else: a sign, digits
+// with a point among or around them, an exponent ("-1", "+5", "1e-5",
+// "-.5E+3"); or "-inf" or "-nan" as the programs print them, which a
+// spreadsheet shows as an error and which read back as they were. Other
+// words and hexadecimal that strtod reads ("-nan(SUM)", "+0x41",
+// "-infinity") are not: a spreadsheet would run them as formulas.
+bool is_plain_number(std::string_view text);
 
 // Appends one cell. A cell that begins with '=', '+', '-', '@', a tab or a
-// CR and is not a number in full gets a leading "'", so that a spreadsheet
+// CR and is not a plain number gets a leading "'", so that a spreadsheet
 // shows it as text instead of evaluating it. Then, when it holds a comma, a
 // double quote, a CR or an LF, it goes in double quotes with its quotes
 // doubled.

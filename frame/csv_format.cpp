@@ -35,11 +35,11 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
     }
     for (int c = 0; c < class_count; ++c) {
         out += ',';
-        out += format(record.printed[c], layout.digits);
+        format_to(out, record.printed[c], layout.digits);
     }
     for (int c = 0; layout.log10 && c < class_count; ++c) {
         out += ',';
-        out += log10_text(record.printed[c]);
+        append_log10_text(out, record.printed[c]);
     }
     out += '\n';
 }

@@ -11,12 +11,26 @@ namespace eccfit {
 
 bool csv_records::take(std::string_view line) {
     if (open()) {
-        cells.back() += '\n';  // the line end inside the quotes, whose LF the line reader took
+        current() += '\n';  // the line end inside the quotes, whose LF the line reader took
     } else {
         cells.assign(1, std::string());
+        count = 1;
+        spare_.clear();
         error.clear();
         state_ = cell_start;
     }
+    std::string* cell = &current();
+    // Cells past the first `keep` are counted, and read into one spare
+    // string, so that a record of a million commas costs no million strings.
+    auto next_cell = [&] {
+        if (++count <= keep) {
+            cells.emplace_back();
+        } else {
+            spare_.clear();
+        }
+        cell = &current();
+        state_ = cell_start;
+    };
     bool cr = !line.empty() && line.back() == '\r';
     if (cr) line.remove_suffix(1);
     for (char c : line) {
@@ -29,36 +43,33 @@ bool csv_records::take(std::string_view line) {
                 state_ = plain;
                 [[fallthrough]];
             case plain:
-                if (c == ',') {
-                    cells.emplace_back();
-                    state_ = cell_start;
-                } else {
-                    cells.back() += c;  // a quote inside an unquoted cell is kept, as readers do
-                }
+                if (c == ',')
+                    next_cell();
+                else
+                    *cell += c;  // a quote inside an unquoted cell is kept, as readers do
                 break;
             case quoted:
                 if (c == '"')
                     state_ = after_quote;
                 else
-                    cells.back() += c;
+                    *cell += c;
                 break;
             case after_quote:
                 if (c == '"') {
-                    cells.back() += '"';
+                    *cell += '"';
                     state_ = quoted;
                 } else if (c == ',') {
-                    cells.emplace_back();
-                    state_ = cell_start;
+                    next_cell();
                 } else {
-                    if (error.empty()) error = "text after the closing quote of cell " + std::to_string(cells.size());
-                    cells.back() += c;
+                    if (error.empty()) error = "text after the closing quote of cell " + std::to_string(count);
+                    *cell += c;
                     state_ = plain;
                 }
                 break;
         }
     }
     if (open()) {
-        if (cr) cells.back() += '\r';
+        if (cr) *cell += '\r';
         return false;
     }
     return true;
@@ -99,7 +110,7 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 }  // namespace
 
 bool read_csv_header(const program_spec& program, const std::vector<std::string>& header, csv_columns& columns,
-                     std::string& error) {
+                     std::string& error, const char* whole, const char* part) {
     columns = csv_columns();
     columns.width = header.size();
     columns.field_column.assign(static_cast<std::size_t>(program.field_count), none);
@@ -109,8 +120,8 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& name = header[i];
         auto repeated = [&](std::size_t first) {
-            error = "the header repeats column " + quote(name) + " (columns " + std::to_string(first + 1) + " and " +
-                    std::to_string(i + 1) + ")";
+            error = std::string(whole) + " repeats " + part + " " + quote(name) + " (" + part + "s " +
+                    std::to_string(first + 1) + " and " + std::to_string(i + 1) + ")";
             return false;
         };
         int field = 0;
@@ -131,18 +142,25 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     }
     for (int field = 0; field < program.field_count; ++field) {
         if (columns.field_column[static_cast<std::size_t>(field)] != none) continue;
-        error = std::string("the header has no column ") + quote(program.field_keys[field]) + " (" +
+        error = std::string(whole) + " has no " + part + " " + quote(program.field_keys[field]) + " (" +
                 program.field_names[field] + ")";
         return false;
     }
     return true;
 }
 
+namespace {
+
+std::string wrong_width(std::size_t cells, std::size_t width) {
+    return std::to_string(cells) + (cells == 1 ? " cell" : " cells") + " where the header has " + std::to_string(width);
+}
+
+}  // namespace
+
 bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row, std::vector<const char*>& fields,
                  std::vector<std::string_view>& cells, std::string& error) {
     if (row.size() != columns.width) {
-        error = std::to_string(row.size()) + (row.size() == 1 ? " cell" : " cells") + " where the header has " +
-                std::to_string(columns.width);
+        error = wrong_width(row.size(), columns.width);
         return false;
     }
     fields.clear();
@@ -164,10 +182,6 @@ bool is_comment_or_blank(std::string_view line) {
 }  // namespace
 
 csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
-    // Spreadsheets start their UTF-8 CSV with a byte order mark; it is no
-    // part of the first column's name.
-    constexpr std::string_view bom = "\xef\xbb\xbf";
-    if (number == 1 && line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
     if (!records_.open()) {
         if (is_comment_or_blank(line)) return skipped;
         record_line = number;
@@ -177,13 +191,14 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
     const bool complete = records_.take(line);
     // A record of several lines past the bound fails, whether or not its
     // last line closes it; one line is bound by the line reader alone.
-    if (number != record_line && record_bytes_ > max_record_bytes) {
-        // A quote left open would swallow the rest of the input.
-        records_ = csv_records();
-        error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+    if (number != record_line && record_bytes_ > max_record_bytes) return too_long();
+    if (!complete) return pending;
+    if (!refusal_.empty()) {
+        error.swap(refusal_);
+        refusal_.clear();
+        record_line = refusal_line_;
         return failed;
     }
-    if (!complete) return pending;
     if (!has_header) {
         has_header = true;
         error.clear();
@@ -191,18 +206,48 @@ csv_input::step csv_input::take(std::string_view line, unsigned long long number
             error = "the header has " + records_.error;
         else
             read_csv_header(program_, records_.cells, columns, error);
+        // A row needs no more cells than the header has: any past them only
+        // count towards the message.
+        records_.keep = columns.width;
         return header;
     }
     if (!records_.error.empty()) {
         error = records_.error;
         return failed;
     }
+    if (records_.count != columns.width) {
+        error = wrong_width(records_.count, columns.width);
+        return failed;
+    }
     record.swap(records_.cells);
     return row;
 }
 
+csv_input::step csv_input::too_long() {
+    // A quote left open would swallow the rest of the input.
+    const std::size_t keep = records_.keep;
+    records_ = csv_records();
+    records_.keep = keep;
+    refusal_.clear();
+    error = "a record longer than " + std::to_string(max_record_bytes) + " bytes (a quote left open?)";
+    return failed;
+}
+
+csv_input::step csv_input::refuse(std::string_view line, unsigned long long number, bool too_long_line,
+                                  const std::string& why) {
+    if (!records_.open()) {
+        error = why;
+        record_line = number;
+        return failed;
+    }
+    if (too_long_line) return too_long();
+    if (refusal_.empty()) refusal_ = why, refusal_line_ = number;
+    return take(line, number);
+}
+
 csv_input::step csv_input::finish() {
     if (!records_.open()) return skipped;
+    refusal_.clear();
     error = "the input ends inside a quoted cell";
     return failed;
 }

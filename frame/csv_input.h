@@ -25,11 +25,16 @@ public:
     // Whether a quoted cell is still open.
     bool open() const { return state_ == quoted; }
 
-    std::vector<std::string> cells;
+    std::vector<std::string> cells;  // the first `keep` of them
+    std::size_t count = 0;           // all of them
+    std::size_t keep = static_cast<std::size_t>(-1);
     std::string error;  // for a complete record that is malformed: what was wrong
 
 private:
+    std::string& current() { return count > keep ? spare_ : cells.back(); }
+
     enum { cell_start, plain, quoted, after_quote } state_ = cell_start;
+    std::string spare_;  // the cell being read past `keep`
 };
 
 // What the header says: where each field is, and what goes to the output.
@@ -44,9 +49,10 @@ struct csv_columns {
 // without blanks around them. Columns named like outputs (code, the class
 // rates and their log10 columns) are dropped; the others pass through.
 // False, and a message naming the column, when the header lacks a field or
-// repeats a name.
+// repeats a name; the message calls the header `whole` and a column `part`,
+// as JSON Lines has its first object and keys.
 bool read_csv_header(const program_spec& program, const std::vector<std::string>& header, csv_columns& columns,
-                     std::string& error);
+                     std::string& error, const char* whole = "the header", const char* part = "column");
 
 // A row's fields for the model and its cells for the output. False, and a
 // message, when it has not as many cells as the header.
@@ -71,9 +77,16 @@ public:
 
     explicit csv_input(const program_spec& program) : program_(program) {}
 
-    // Takes the next physical line of the input, numbered from 1. A UTF-8
-    // byte order mark that starts line 1 is skipped.
+    // Takes the next physical line of the input, numbered from 1, without
+    // the byte order mark the line reader passes over.
     step take(std::string_view line, unsigned long long number);
+    // Takes a line that is refused as a line (`why` says why; `too_long`:
+    // its text is gone). Outside a record it fails alone. Inside a quoted
+    // cell it fails the record: a line with a control character is still
+    // read to find where the record ends, so that the lines after it are
+    // neither swallowed nor read from the middle of a record; a line past
+    // the bound makes the record too long, and the next line starts afresh.
+    step refuse(std::string_view line, unsigned long long number, bool too_long, const std::string& why);
     // At the end of the input: failed when it ends inside a quoted cell.
     step finish();
 
@@ -84,9 +97,14 @@ public:
     std::string error;
 
 private:
+    step too_long();
+
     const program_spec& program_;
     csv_records records_;
     std::size_t record_bytes_ = 0;  // of the record being read, line ends included
+    // Why the record being read fails once it ends, and the line that said so.
+    std::string refusal_;
+    unsigned long long refusal_line_ = 0;
 };
 
 }  // namespace eccfit

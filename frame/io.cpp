@@ -10,11 +10,27 @@
 
 namespace eccfit {
 
+namespace {
+
+// A descriptor set non-blocking by whoever started the program (an event
+// loop, a job runner) says "try again" where a blocking one would wait:
+// the wait is made here, until the descriptor is ready or has failed,
+// whose reason the next read or write then gives.
+bool waited(int fd, short events) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd p{fd, events, 0};
+    while (::poll(&p, 1, -1) < 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+}  // namespace
+
 long fd_source::read(char* buf, std::size_t n) {
     for (;;) {
         ssize_t got = ::read(fd_, buf, n);
         if (got >= 0) return static_cast<long>(got);
-        if (errno == EINTR) continue;
+        if (errno == EINTR || waited(fd_, POLLIN)) continue;
         error = errno;
         return -1;
     }
@@ -29,7 +45,7 @@ bool fd_sink::write(const char* data, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::write(fd_, data, n);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || waited(fd_, POLLOUT)) continue;
             error = errno;
             return false;
         }

@@ -1,5 +1,7 @@
 #include "frame/json.h"
 
+#include <unordered_map>
+
 #include "frame/utf8.h"
 
 namespace eccfit {
@@ -42,6 +44,35 @@ void append_json_string(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+std::string json_decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = utf8_length(text, i);
+        if (n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i++]);  // 0x80 and up: no valid UTF-8 is a lone byte below
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return out;
+}
+
+bool find_same_json_key(const std::vector<std::string>& names, std::size_t& first, std::size_t& second) {
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto at = seen.emplace(json_decoded(names[i]), i);
+        if (!at.second) {
+            first = at.first->second, second = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 void append_json_number(std::string& out, const std::string& printed) {

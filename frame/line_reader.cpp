@@ -14,7 +14,27 @@ bool line_reader::refill() {
     }
     pos_ = 0;
     end_ = static_cast<std::size_t>(got);
+    if (at_start_) skip_byte_order_mark();
     return true;
+}
+
+// Editors start UTF-8 text with a byte order mark; it is no part of the
+// first line. The mark may arrive in pieces.
+void line_reader::skip_byte_order_mark() {
+    static constexpr char mark[] = "\xef\xbb\xbf";
+    constexpr std::size_t size = sizeof mark - 1;
+    at_start_ = false;
+    while (end_ < size && std::memcmp(buf_.data(), mark, end_) == 0) {
+        long got = in_.read(buf_.data() + end_, buf_.size() - end_);
+        if (got <= 0) {
+            // What came is still read; the end or the failure comes next.
+            ended_ = true;
+            read_failed_ = got < 0;
+            break;
+        }
+        end_ += static_cast<std::size_t>(got);
+    }
+    if (end_ >= size && std::memcmp(buf_.data(), mark, size) == 0) pos_ = size;
 }
 
 line_reader::status line_reader::next(std::string& text) {
@@ -33,7 +53,8 @@ line_reader::status line_reader::next(std::string& text) {
         return skipping ? too_long : line;
     };
     for (;;) {
-        if (pos_ == end_ && !refill()) {
+        if (pos_ == end_) {
+            if (refill()) continue;  // a buffer that held only the byte order mark is passed over
             if (read_failed_) return failed;
             if (!any) return end;
             return ended();  // a last line without its LF

@@ -21,7 +21,8 @@ public:
 
     explicit line_reader(byte_source& in, std::size_t max_line = max_line_bytes) : in_(in), max_(max_line) {}
 
-    // The next line, without its LF, into text. too_long: a line longer
+    // The next line, without its LF, into text; a UTF-8 byte order mark
+    // that starts the input is no part of it. too_long: a line longer
     // than the bound, skipped; failed: a read error (errno in error()),
     // with the partial line dropped.
     status next(std::string& text);
@@ -31,12 +32,13 @@ public:
 
 private:
     bool refill();
+    void skip_byte_order_mark();
 
     byte_source& in_;
     std::size_t max_;
     std::vector<char> buf_ = std::vector<char>(std::size_t{1} << 16);
     std::size_t pos_ = 0, end_ = 0;
-    bool ended_ = false, read_failed_ = false;
+    bool at_start_ = true, ended_ = false, read_failed_ = false;
 };
 
 }  // namespace eccfit

@@ -51,10 +51,19 @@ std::string_view rate_name(int c) {
 
 std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
 
+void append_log10_text(std::string& out, real value) {
+    if (value.is_nan() || value < real(0))
+        out += "nan";
+    else if (value == real(0))
+        out += "-inf";
+    else
+        format_to(out, log10(value), 17);  // +inf gives "inf"
+}
+
 std::string log10_text(real value) {
-    if (value.is_nan() || value < real(0)) return "nan";
-    if (value == real(0)) return "-inf";
-    return format(log10(value), 17);  // +inf gives "inf"
+    std::string out;
+    append_log10_text(out, value);
+    return out;
 }
 
 }  // namespace eccfit

@@ -66,5 +66,6 @@ std::string log10_name(int c);
 // it: 4.01707e-1250 gives "-1249.3960...". Zero gives "-inf", +inf "inf",
 // a NaN or a negative value "nan".
 std::string log10_text(real value);
+void append_log10_text(std::string& out, real value);  // the same, appended
 
 }  // namespace eccfit

@@ -1,8 +1,9 @@
 // CSV batch input up to the fields, without a model: the lines of the
-// input, as the batch reader hands them on (control characters refused
-// first), through the CSV reader. The first record is the header, and a
-// header that reads maps every field to a column of its own; each row maps
-// to the fields exactly when it has the header's width; every record
+// input, as the batch reader hands them on (a line with a control
+// character refused, alone or with the record it lies in), through the CSV
+// reader. The first record is the header, and a
+// header that reads maps every field to a column of its own; a record of
+// another width than the header's fails, and each row maps; every record
 // reads as a plain reading of the whole line reads it; and read back from
 // CSV quoted afresh it gives the same cells.
 //
@@ -164,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::picked pick = fuzz::pick_program(data, size);
     const program_spec& program = pick.program;
     std::string_view input(reinterpret_cast<const char*>(data) + pick.rest, size - pick.rest);
+    if (input.substr(0, 3) == "\xef\xbb\xbf") input.remove_prefix(3);  // the line reader's
 
     csv_input csv(program);
     std::vector<const char*> fields;
@@ -178,12 +180,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view line = input.substr(at, end - at);
         at = end + 1;
         ++number;
-        if (control_character(line) != std::string::npos) continue;  // refused before it reaches CSV
+        // A line the batch reader refuses: where the header is due the run
+        // stops; alone it fails; inside quotes it fails its record.
+        const bool refused = control_character(line) != std::string::npos;
+        if (refused && !csv.has_header) return 0;
+        if (refused && !ref.open) {
+            if (csv.refuse(line, number, false, "refused") != csv_input::failed || csv.record_line != number)
+                fail("a refused line", line, number);
+            continue;
+        }
+        if (refused) ref.malformed = true;
         bool had_header = csv.has_header;
-        csv_input::step s = csv.take(line, number);
+        csv_input::step s = refused ? csv.refuse(line, number, false, "refused") : csv.take(line, number);
         // What the plain reading expects of the line.
         std::string_view text = line;
-        if (number == 1 && text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
         if (!ref.open && comment_or_blank(text)) {
             if (s != csv_input::skipped) fail("a comment or blank line not skipped", line, number);
             continue;
@@ -194,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (s == csv_input::pending || s == csv_input::skipped) fail("a record not ended", line, number);
         if (s == csv_input::row && (ref.malformed || csv.record != ref.cells)) fail("a row's cells", line, number);
-        if (s == csv_input::failed && !ref.malformed) fail("a well-formed record failed", line, number);
+        const bool wrong_width = had_header && header_ok && ref.cells.size() != csv.columns.width;
+        if (s == csv_input::row && wrong_width) fail("a row of the wrong width", line, number);
+        if (s == csv_input::failed && !ref.malformed && !wrong_width) fail("a well-formed record failed", line, number);
         if (s == csv_input::header) {
             csv_columns columns;
             std::string error;

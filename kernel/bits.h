@@ -30,6 +30,10 @@ __extension__ typedef unsigned __int128 u128;
 
 // The bits v needs: 0 for 0, 64 for a top bit set.
 inline int bit_length(std::uint64_t v) noexcept { return v ? 64 - __builtin_clzll(v) : 0; }
+inline int wide_bit_length(u128 v) noexcept {
+    std::uint64_t top = static_cast<std::uint64_t>(v >> 64);
+    return top ? 64 + bit_length(top) : bit_length(static_cast<std::uint64_t>(v));
+}
 
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;

@@ -4,6 +4,7 @@
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
+#include "kernel/rounding.h"
 
 namespace eccfit {
 
@@ -47,16 +48,6 @@ scaled_quotient quotient_at(uint64_t sig, int exp, long e) {
     return {low_word(qr.q), !qr.r.is_zero()};
 }
 
-// q * 2^-guard rounded to 53 bits, nearest even, as a double in [1, 10].
-double round_mantissa(uint64_t q, bool sticky) noexcept {
-    int drop = bit_length(q) - 53;
-    uint64_t r = q >> drop;
-    uint64_t rest = q & ((uint64_t{1} << drop) - 1);
-    uint64_t half = uint64_t{1} << (drop - 1);
-    if (rest > half || (rest == half && (sticky || (r & 1)))) ++r;
-    return static_cast<double>(r) * detail::pow2(drop - guard);  // exact: r <= 2^53
-}
-
 }  // namespace
 
 decimal_parts decimal_split(real x) {
@@ -73,7 +64,8 @@ decimal_parts decimal_split(real x) {
         e += sq.q == 0 ? -1 : 1;
         sq = quotient_at(p.sig, p.exp, e);
     }
-    double mantissa = round_mantissa(sq.q, sq.sticky);
+    // In [1, 10]: a double, exactly.
+    double mantissa = to_double(detail::round_to_grid({false, sq.q, sq.sticky, -guard}, detail::double_grid));
     if (mantissa == 10.0) {
         mantissa = 1.0;
         ++e;

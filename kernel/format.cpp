@@ -1,15 +1,18 @@
 #include "kernel/format.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
+#include "kernel/pow5.h"
 
 namespace eccfit {
 
 namespace {
 
 using detail::bit_length;
+using detail::pow5;
 using detail::u128;
 
 // Beyond this many digits every finite real prints the same (its exact
@@ -21,12 +24,6 @@ constexpr int max_precision = 12000;
 // most max_fast + 2 digits, below 2^64.
 constexpr int max_fast = 17;
 constexpr int max_fast_scale = 27;  // 5^27 < 2^64
-
-constexpr std::uint64_t pow5(int n) {
-    std::uint64_t r = 1;
-    for (int i = 0; i < n; ++i) r *= 5;
-    return r;
-}
 
 // floor(m * log10(2)), exact for |m| <= 16600 (checked against a
 // high-precision log over that whole range).
@@ -44,12 +41,48 @@ struct scaled {
     bool sticky;
 };
 
+// "00" to "99", so that digits go out two at a time.
+struct digit_pairs {
+    char text[200];
+    constexpr digit_pairs() noexcept : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr digit_pairs pairs{};
+
+// Writes the eight digits of q < 10^8 before p, leading zeros included,
+// as four pairs that depend on two divisions only.
+char* write_eight(std::uint32_t q, char* p) {
+    std::uint32_t high = q / 10000, low = q % 10000;
+    std::memcpy(p - 8, pairs.text + 2 * (high / 100), 2);
+    std::memcpy(p - 6, pairs.text + 2 * (high % 100), 2);
+    std::memcpy(p - 4, pairs.text + 2 * (low / 100), 2);
+    std::memcpy(p - 2, pairs.text + 2 * (low % 100), 2);
+    return p - 8;
+}
+
+// The digits of q, ending at end; their count.
 int write_u64(std::uint64_t q, char* end) {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
-    } while (q);
+    while (q >= 100000000) {
+        p = write_eight(static_cast<std::uint32_t>(q % 100000000), p);
+        q /= 100000000;
+    }
+    auto top = static_cast<std::uint32_t>(q);
+    while (top >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * (top % 100), 2);
+        top /= 100;
+    }
+    if (top >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * top, 2);
+    } else {
+        *--p = static_cast<char>('0' + top);
+    }
     return static_cast<int>(end - p);
 }
 
@@ -111,31 +144,45 @@ std::string scale_big(std::uint64_t sig, int e, int s, bool& sticky) {
     return q.to_decimal();
 }
 
-void append_exponent(std::string& out, int x) {
-    out += 'e';
-    out += x < 0 ? '-' : '+';
+char* put_exponent(char* p, int x) {
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
     unsigned u = static_cast<unsigned>(x < 0 ? -x : x);
     char buf[12];
     char* end = buf + sizeof buf;
     int len = write_u64(u, end);
-    if (len < 2) out += '0';
-    out.append(end - len, end);
+    if (len < 2) *p++ = '0';
+    std::memcpy(p, end - len, static_cast<std::size_t>(len));
+    return p + len;
 }
 
-// Rounds the digits of floor(v * 10^s) to n digits, half to even, and
-// lays them out.
-void layout(std::string& out, scaled d, int n, int s) {
-    int x = d.size - 1 - s;  // decimal exponent of v
-    bool up;
-    char first = d.digits[n];
-    if (first != '5') {
-        up = first > '5';
-    } else {
-        bool beyond = d.sticky;
-        for (int i = n + 1; i < d.size && !beyond; ++i) beyond = d.digits[i] != '0';
-        up = beyond || (d.digits[n - 1] - '0') % 2 != 0;
-    }
-    if (up) {
+char* put(char* p, const char* from, int count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    return p + count;
+}
+
+// n significant digits of v and the decimal exponent of the first.
+struct decimal {
+    const char* digits;
+    int size;  // the digits up to the last non-zero one, at least one
+    int exponent;
+};
+
+// The decimal tie rule: whether the dropped part rounds the kept digits
+// up, given its first digit, whether anything non-zero follows that, and
+// whether the last kept digit is odd. Half goes to even.
+bool rounds_up(int first, bool beyond, bool odd) { return first > 5 || (first == 5 && (beyond || odd)); }
+
+// The digits of floor(v * 10^s) rounded once to n digits: the sticky bit
+// and the digits beyond the n-th say which side of half the dropped part
+// lies. A carry out of the first digit gives 1 and one more in the
+// exponent.
+decimal round_digits(scaled d, int n, int s) {
+    int x = d.size - 1 - s;
+    int first = d.digits[n] - '0';
+    bool beyond = d.sticky;
+    for (int i = n + 1; first == 5 && i < d.size && !beyond; ++i) beyond = d.digits[i] != '0';
+    if (rounds_up(first, beyond, (d.digits[n - 1] - '0') % 2 != 0)) {
         int i = n - 1;
         while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
         if (i < 0) {
@@ -147,42 +194,94 @@ void layout(std::string& out, scaled d, int n, int s) {
     }
     int len = n;
     while (len > 1 && d.digits[len - 1] == '0') --len;
-    const char* p = d.digits;
-    if (x < -4 || x >= n) {
-        out += p[0];
-        if (len > 1) {
-            out += '.';
-            out.append(p + 1, p + len);
+    return {d.digits, len, x};
+}
+
+// 10^0 .. 10^19.
+struct pow10_table {
+    std::uint64_t v[20];
+    constexpr pow10_table() noexcept : v() {
+        std::uint64_t p = 1;
+        for (auto& x : v) {
+            x = p;
+            p *= 10;
         }
-        append_exponent(out, x);
-    } else if (x >= 0) {
+    }
+};
+constexpr pow10_table pow10s{};
+
+// The same for q = floor(v * 10^s) in one word, rounded before its digits
+// are written (into buf, which ends at end): n + 1 or n + 2 digits, so one
+// or two to drop.
+decimal round_word(std::uint64_t q, bool sticky, int n, int s, char* end) {
+    int size = q >= pow10s.v[n + 1] ? n + 2 : n + 1;
+    std::uint64_t kept, rest;
+    int first;
+    if (size == n + 1) {
+        kept = q / 10;
+        first = static_cast<int>(q % 10);
+        rest = 0;
+    } else {
+        kept = q / 100;
+        rest = q % 100;
+        first = static_cast<int>(rest / 10);
+        rest %= 10;
+    }
+    int x = size - 1 - s;
+    if (rounds_up(first, sticky || rest != 0, kept & 1) && ++kept == pow10s.v[n]) {
+        kept = pow10s.v[n - 1];
+        ++x;
+    }
+    int len = write_u64(kept, end);  // n digits
+    char* digits = end - len;
+    while (len > 1 && digits[len - 1] == '0') --len;
+    return {digits, len, x};
+}
+
+// The most characters layout writes beyond n digits: a point and either an
+// exponent (e-16496) or the zeros after "0." (at most four).
+constexpr int max_layout_extra = 8;
+
+// Lays the digits out in the general notation for precision n, from p on;
+// returns the end.
+char* layout(char* p, decimal d, int n) {
+    const char* digits = d.digits;
+    int len = d.size, x = d.exponent;
+    if (x < -4 || x >= n) {
+        *p++ = digits[0];
+        if (len > 1) {
+            *p++ = '.';
+            p = put(p, digits + 1, len - 1);
+        }
+        return put_exponent(p, x);
+    }
+    if (x >= 0) {
         int whole = x + 1;
         if (len <= whole) {
-            out.append(p, p + len);
-            out.append(static_cast<std::size_t>(whole - len), '0');
-        } else {
-            out.append(p, p + whole);
-            out += '.';
-            out.append(p + whole, p + len);
+            p = put(p, digits, len);
+            for (int i = len; i < whole; ++i) *p++ = '0';
+            return p;
         }
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-x - 1), '0');
-        out.append(p, p + len);
+        p = put(p, digits, whole);
+        *p++ = '.';
+        return put(p, digits + whole, len - whole);
     }
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -x - 1; ++i) *p++ = '0';
+    return put(p, digits, len);
 }
 
 }  // namespace
 
-std::string format(real x, int precision) {
+void format_to(std::string& out, real x, int precision) {
     real_parts v = parts(x);
-    std::string out;
     if (v.negative) out += '-';
     switch (v.kind) {
-    case real_parts::zero: return out += '0';
-    case real_parts::infinite: return out += "inf";
-    case real_parts::nan: return out += "nan";
-    case real_parts::finite: break;
+        case real_parts::zero: out += '0'; return;
+        case real_parts::infinite: out += "inf"; return;
+        case real_parts::nan: out += "nan"; return;
+        case real_parts::finite: break;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
     int top = bit_length(v.sig) + v.exp;  // v in [2^(top-1), 2^top)
@@ -192,13 +291,22 @@ std::string format(real x, int precision) {
     std::uint64_t q;
     bool sticky;
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
-        char buf[20];
-        int len = write_u64(q, buf + sizeof buf);
-        layout(out, {buf + sizeof buf - len, len, sticky}, n, s);
-    } else {
-        std::string d = scale_big(v.sig, v.exp, s, sticky);
-        layout(out, {&d[0], static_cast<int>(d.size()), sticky}, n, s);
+        char digits[20];
+        decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
+        char text[max_fast + max_layout_extra];
+        out.append(text, layout(text, d, n));
+        return;
     }
+    std::string digits = scale_big(v.sig, v.exp, s, sticky);
+    decimal d = round_digits({&digits[0], static_cast<int>(digits.size()), sticky}, n, s);
+    std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(n + max_layout_extra));
+    out.resize(static_cast<std::size_t>(layout(&out[start], d, n) - out.data()));
+}
+
+std::string format(real x, int precision) {
+    std::string out;
+    format_to(out, x, precision);
     return out;
 }
 

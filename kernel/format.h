@@ -18,5 +18,8 @@ constexpr int default_digits = 6;
 // trailing zeros and a trailing point dropped. Specials print as "inf",
 // "nan", "0", with a leading "-" when the sign bit is set.
 std::string format(real x, int precision = default_digits);
+// The same text appended to out: a row of many values makes no string for
+// each one.
+void format_to(std::string& out, real x, int precision = default_digits);
 
 }  // namespace eccfit

@@ -4,72 +4,118 @@
 
 #include "kernel/bigint.h"
 #include "kernel/bits.h"
-#include "kernel/double_double.h"
+#include "kernel/log10_fixed.h"
+#include "kernel/log10_table.h"
+#include "kernel/pow5.h"
+#include "kernel/rounding.h"
 
-// Two ways to one answer. The fast path evaluates ln(x) / ln(10) in
-// double-double; its error stays below 2^-95 relative (each of the few
-// dozen steps is below 2^-101, and ln(x) = k ln 2 + ln(m) cancels at most
-// one bit), so whenever that value lies more than 2^-90 relative away from
-// a rounding boundary its rounding is the rounding of the exact logarithm.
-// Otherwise the logarithm is enclosed in an interval of big fixed-point
-// numbers, widened in precision until both ends round alike. The exact
-// logarithm is never a rounding boundary except for the powers of ten
-// (log10 of any other rational is irrational), so that ends.
+// Two ways to one answer, both ending in round_to_grid. The fast path
+// evaluates log10(x) in 128-bit fixed point with every error bounded (see
+// estimate below); when no rounding boundary lies within that bound, the
+// estimate rounds as the exact logarithm does (round_within). Otherwise the
+// logarithm is enclosed in an interval of big fixed-point numbers, widened
+// in precision until both ends round alike.
+// The exact logarithm is never a rounding boundary except for the powers
+// of ten (log10 of any other rational is irrational), so that ends.
 
 namespace eccfit {
 
 namespace {
 
-using detail::bit_length;
-using detail::dd;
-using detail::log_of;
+using detail::real_grid;
+using detail::round_to_grid;
+using detail::u128;
 using std::uint64_t;
 
 // The odd parts of 10^0 .. 10^22, the powers of ten a real holds exactly.
 constexpr int exact_powers = 23;
-
-constexpr uint64_t pow5(int n) {
-    uint64_t r = 1;
-    for (int i = 0; i < n; ++i) r *= 5;
-    return r;
-}
 
 // n when sig * 2^exp is 10^n for a whole n, else -1.
 int power_of_ten_exponent(uint64_t sig, int exp) noexcept {
     int tz = __builtin_ctzll(sig);
     uint64_t odd = sig >> tz;
     int n = exp + tz;
-    if (n < 0 || n >= exact_powers || odd != pow5(n)) return -1;
+    if (n < 0 || n >= exact_powers || odd != detail::pow5(n)) return -1;
     return n;
 }
 
-// top * 2^exp, plus a fraction below its last bit when `sticky`, rounded
-// to 53 bits.
-real round_bits(bool negative, uint64_t top, bool sticky, int exp) noexcept {
-    int len = bit_length(top);
-    if (len <= 53) return make_real(negative, top, exp);
-    int drop = len - 53;
-    uint64_t r = top >> drop;
-    uint64_t rest = top & ((uint64_t{1} << drop) - 1);
-    uint64_t half = uint64_t{1} << (drop - 1);
-    if (rest > half || (rest == half && (sticky || (r & 1)))) ++r;
-    return make_real(negative, r, exp + drop);  // a carry to 2^53 is exact
+// ---- Fast path: 128-bit fixed point --------------------------------------------
+
+u128 wide(detail::word_pair w) noexcept { return (static_cast<u128>(w.high) << 64) | w.low; }
+
+// floor(a * b / 2^64).
+uint64_t high_word(uint64_t a, uint64_t b) noexcept { return static_cast<uint64_t>((static_cast<u128>(a) * b) >> 64); }
+
+// floor(a * b / 2^128), or less by under 3: the low product and the two
+// cross terms' fractions are dropped.
+u128 mul_high(u128 a, u128 b) noexcept {
+    uint64_t a1 = static_cast<uint64_t>(a >> 64), a0 = static_cast<uint64_t>(a);
+    uint64_t b1 = static_cast<uint64_t>(b >> 64), b0 = static_cast<uint64_t>(b);
+    return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a1) * b0) >> 64) + ((static_cast<u128>(a0) * b1) >> 64);
 }
 
-// ---- Fast path: double-double ------------------------------------------------
+// log10 of sig * 2^exp (positive, not a power of ten) within a bound.
+// With x = m * 2^k, m in [1, 2), two table entries take m to 1 + r:
+//   m * (inverse / 2^63) = 1 + r1, exactly, r1 in [0, 2^-8 + 2^-62),
+//   (1 + r1) * (fine inverse / 2^63) = 1 + r, r in [0, 2^-16 + 2^-62),
+//   log10 x = k log10(2) + both entries' logarithms + log10(e) ln(1 + r).
+// In units of 2^-128:
+//  - r is r1 - d - r1 d for d = 1 - fine inverse / 2^63, the product cut
+//    toward zero: over by under 1, so ln(1 + r) by under 1 too;
+//  - ln(1 + r) = r - r^2 S_2 with S_2 = 1/2 - r/3 + ... - r^5/7, cut after
+//    r^7 by under r^8 / 8 < 1/8, taken as P0 + r^2 (P1 + r^2 P2) so that
+//    the products overlap: P0 = 1/2 - r/3 off by under 1 (the constant) +
+//    3 (the product); P1 = 1/4 - r/5 and P2 = 1/6 - r/7 in units of 2^-64,
+//    each off by under 2.3 of those, their sum with r^2 by under 3.5, which
+//    the factor r^2 < 2^-32 brings to under 3.6 * 2^32 + 4 here. S_2 is off
+//    by under 3.6 * 2^32 + 8, r^2 S_2 by under 3 + 3.6 + 1.5, so ln by
+//    under 8.2 + 1/8 + 1 (r's own) < 9.4;
+//  - the fraction log10(m) = both entries + log10(e) ln: under 1 + 1 + 3
+//    + 0.44 * 9.4, so under 9.1 (the constant's own error times ln < 2^-16
+//    is far below 1);
+//  - k log10(2) takes floor(2^128 log10 2) for |k| <= 1; beyond, both terms
+//    go to units of 2^-112 (the whole part needs the room), the constant
+//    then off by under 1 per unit of |k| and the fraction by under 2.
+// So |k| + 12 units bounds the error, and the value is no rounding midpoint.
+detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
+    const detail::log10_entry& t = detail::log10_table[(sig >> 44) & 0xff];
+    u128 one = static_cast<u128>(1) << 115;
+    u128 r = (static_cast<u128>(sig) * t.inverse - one) << 13;  // exact: below 2^121
+    const detail::log10_entry& u = detail::log10_fine_table[static_cast<uint64_t>(r >> 112)];
+    uint64_t d = (uint64_t{1} << 63) - u.inverse;  // d * 2^-63, below 2^-8
+    u128 rd = ((static_cast<u128>(static_cast<uint64_t>(r >> 64)) * d) << 1) +
+              ((static_cast<u128>(static_cast<uint64_t>(r)) * d) >> 63);
+    r -= (static_cast<u128>(d) << 65) + rd;
+    const uint64_t* c = detail::short_reciprocal_of;
+    uint64_t r_short = static_cast<uint64_t>(r >> 64);
+    u128 p0 = wide(detail::reciprocal_of[2]) - mul_high(r, wide(detail::reciprocal_of[3]));
+    uint64_t p1 = c[4] - high_word(r_short, c[5]), p2 = c[6] - high_word(r_short, c[7]);
+    u128 r2 = mul_high(r, r);
+    uint64_t q = p1 + high_word(static_cast<uint64_t>(r2 >> 64), p2);
+    u128 s2 = p0 + mul_high(r2, static_cast<u128>(q) << 64);
+    u128 ln = r - mul_high(r2, s2);
+    u128 fraction = wide(t.log10) + wide(u.log10) + mul_high(ln, wide(detail::log10_of_e));
+    int k = exp + 52;
+    bool negative = k < 0;
+    uint64_t ak = static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(k) : k);
+    int shift = ak <= 1 ? 0 : 16;
+    u128 whole = (wide(detail::log10_of_2) >> shift) * ak;
+    fraction >>= shift;
+    detail::log10_estimate e{negative, 0, static_cast<u128>(ak + 12), shift - 128, true};
+    if (!negative) {
+        e.value = whole + fraction;
+    } else if (whole > fraction + e.error) {
+        e.value = whole - fraction;
+    } else {
+        e.known = false;  // too near 1 to tell the size of a negative logarithm
+    }
+    if (e.value <= e.error) e.known = false;
+    return e;
+}
 
-constexpr dd ln10{0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
-
-// Whether h + l, known within 2^-90 |h|, rounds to h for certain.
-bool decided(dd v) noexcept {
-    uint64_t b = detail::bits_of(v.h);
-    int be = static_cast<int>((b >> 52) & 0x7ff);
-    // Half the gap to the nearer neighbour: below a power of two it halves.
-    int half_gap = be - 1075 - 1 - ((b & detail::fraction_mask) == 0 ? 1 : 0);
-    double margin = detail::pow2(half_gap);
-    double l = v.l < 0 ? -v.l : v.l;
-    double h = v.h < 0 ? -v.h : v.h;
-    return l + h * 0x1p-90 < margin;
+bool fast(uint64_t sig, int exp, real& out) noexcept {
+    detail::log10_estimate e = estimate(sig, exp);
+    return e.known && detail::round_within({e.negative, e.value, false, e.scale}, e.error, real_grid, out);
 }
 
 // ---- Exact path: intervals of big fixed-point numbers ---------------------------
@@ -134,17 +180,7 @@ bigint times(bigint v, uint64_t k) {
 
 // v * 2^-p rounded to nearest even.
 real round_fixed(const bigint& v, int p, bool negative) {
-    int len = v.bit_length();
-    if (len == 0) return real(0.0);
-    bigint top = v;
-    bool sticky = false;
-    if (len > 64) {
-        sticky = top.low_bits(len - 64);
-        top >>= len - 64;
-    }
-    uint64_t lo = top.divmod(uint64_t{1} << 32);
-    uint64_t word = (top.divmod(uint64_t{1} << 32) << 32) | lo;
-    return round_bits(negative, word, sticky, (len > 64 ? len - 64 : 0) - p);
+    return round_to_grid(detail::unrounded_of(negative, v, -p), real_grid);
 }
 
 // log10 of sig * 2^exp (not a power of ten) at p fractional bits; false
@@ -222,12 +258,21 @@ real log10(real x) {
     real_parts p = parts(x);
     real out;
     if (special(p, out)) return out;
-    dd v = div(log_of(p.sig, p.exp), ln10);
-    if (decided(v)) return real(v.h);
+    if (fast(p.sig, p.exp, out)) return out;
     return exact(p);
 }
 
 namespace detail {
+
+log10_estimate log10_fixed(real x) noexcept {
+    real_parts p = parts(x);
+    return estimate(p.sig, p.exp);
+}
+
+bool log10_fast(real x, real& out) noexcept {
+    real_parts p = parts(x);
+    return !special(p, out) && fast(p.sig, p.exp, out);
+}
 
 real log10_exact(real x) {
     real_parts p = parts(x);

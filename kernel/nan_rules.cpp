@@ -3,6 +3,8 @@
 #include "bits.h"
 #include "kernel/real_access.h"
 
+#include <cstring>
+
 namespace eccfit {
 
 using detail::real_access;
@@ -15,6 +17,15 @@ real default_nan() noexcept {
 namespace detail {
 
 double quieten(double nan) noexcept { return double_of(bits_of(nan) | quiet_bit); }
+
+float narrow_nan(real nan) noexcept {
+    std::uint64_t b = bits_of(real_access::scaled(nan));
+    std::uint32_t f =
+        ((b & sign_mask) != 0 ? 0x80000000u : 0u) | 0x7fc00000u | static_cast<std::uint32_t>((b >> 29) & 0x3fffff);
+    float r;
+    std::memcpy(&r, &f, sizeof r);
+    return r;
+}
 
 real propagate_nan(real a, real b) noexcept {
     if (!a.is_nan()) return b;

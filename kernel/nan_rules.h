@@ -13,4 +13,8 @@ real propagate_nan(real a, real b) noexcept;
 // A NaN taken from a double: quietened, sign and payload kept.
 double quieten(double nan) noexcept;
 
+// A NaN narrowed to single precision, as the x87 stores one: quiet, sign
+// kept, the payload's top 22 bits.
+float narrow_nan(real nan) noexcept;
+
 }  // namespace eccfit::detail

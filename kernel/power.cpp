@@ -145,15 +145,12 @@ bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, 
     }
     // A squaring doubles the relative error its operand carried and each
     // product adds below 2^-124, as does the reciprocal per factor: less
-    // than 2n * 2^-124 in all, under 2^4 * n units of the last bit of c.
-    // The exact value is no midpoint (stage 1 settled those), so the lower
-    // end stands for the values just above it.
+    // than 2n * 2^-124 in all, under 2^4 * n units of the last bit of c, so
+    // the power lies in [c, c + slack]. In units of 2^(y.e + 1), where the
+    // sum has room, that is strictly within slack / 4 + 2 of the middle below.
     u128 slack = static_cast<u128>(n + 1) << 6;
-    u128 top = y.c + slack;
-    unrounded lo{negative, y.c, true, y.e};
-    unrounded hi = top >= y.c ? unrounded{negative, top, false, y.e}
-                              : unrounded{negative, (top >> 1) | (static_cast<u128>(1) << 127), (top & 1) != 0, y.e + 1};
-    return round_enclosure(lo, hi, g, out);
+    u128 middle = (y.c >> 1) + (slack >> 2) + 1;
+    return detail::round_within({negative, middle, false, y.e + 1}, (slack >> 2) + 2, g, out);
 }
 
 // ---- Stage 3: exact in big integers ----------------------------------------
@@ -177,12 +174,14 @@ real power_big(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, gr
     return round_to_grid(v, g);
 }
 
-// |x|^|n| rounded to the grid (inverse: its reciprocal), the sign given.
-real power_whole(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshift, bool inverse, grid g) noexcept {
+// |x|^|n| rounded to the grid (inverse: its reciprocal), the sign given;
+// without stage 2 unless `fast`.
+real power_whole(bool negative, uint64_t sig, int ex, uint64_t nsig, int nshift, bool inverse, grid g,
+                 bool fast = true) noexcept {
     real out;
     if (power_exact(negative, sig, ex, nsig, nshift, inverse, g, out)) return out;
     bool small = bit_length(nsig) + nshift <= 48;
-    if (small && power_fixed(negative, sig, ex, nsig << nshift, inverse, g, out)) return out;
+    if (fast && small && power_fixed(negative, sig, ex, nsig << nshift, inverse, g, out)) return out;
     if (small && (nsig << nshift) <= big_limit) return power_big(negative, sig, ex, nsig << nshift, inverse, g);
     // Beyond: intervals from 256 bits, stopping at 4096 bits, for x^n no
     // nearer than 2^-4000 to a midpoint (no such case is known): the upper
@@ -206,19 +205,8 @@ real power_fraction(const real_parts& x, real y) noexcept {
     return round_to_grid(detail::unrounded_of(false, detail::exp_of(t)), real_grid);
 }
 
-}  // namespace
-
-real powi(real x, int j) noexcept {
-    unsigned u = j < 0 ? 0u - static_cast<unsigned>(j) : static_cast<unsigned>(j);
-    real y = (u & 1) ? x : real(1.0);
-    while ((u >>= 1) != 0) {
-        x = x * x;
-        if (u & 1) y = y * x;
-    }
-    return j < 0 ? real(1.0) / y : y;
-}
-
-real pow(real x, real y) noexcept {
+// x^y; `fast` as for power_whole.
+real power(real x, real y, bool fast) noexcept {
     real_parts px = parts(x), py = parts(y);
     if (py.kind == real_parts::zero || x == real(1.0)) return real(1.0);
     if (px.kind == real_parts::nan || py.kind == real_parts::nan) return detail::propagate_nan(x, y);
@@ -249,8 +237,22 @@ real pow(real x, real y) noexcept {
     }
     uint64_t nsig = py.exp >= 0 ? py.sig : py.sig >> -py.exp;
     int nshift = py.exp >= 0 ? py.exp : 0;
-    return power_whole(negative, px.sig, px.exp, nsig, nshift, py.negative, real_grid);
+    return power_whole(negative, px.sig, px.exp, nsig, nshift, py.negative, real_grid, fast);
 }
+
+}  // namespace
+
+real powi(real x, int j) noexcept {
+    unsigned u = j < 0 ? 0u - static_cast<unsigned>(j) : static_cast<unsigned>(j);
+    real y = (u & 1) ? x : real(1.0);
+    while ((u >>= 1) != 0) {
+        x = x * x;
+        if (u & 1) y = y * x;
+    }
+    return j < 0 ? real(1.0) / y : y;
+}
+
+real pow(real x, real y) noexcept { return power(x, y, true); }
 
 real pow(real x, double y) noexcept { return pow(x, real(y)); }
 
@@ -262,5 +264,9 @@ real power_of_ten(int e) noexcept {
 }
 
 real fit_unit() noexcept { return power_of_ten(fit_unit_exponent); }
+
+namespace detail {
+real pow_exact(real x, real y) noexcept { return power(x, y, false); }
+}  // namespace detail
 
 }  // namespace eccfit

@@ -31,4 +31,11 @@ real power_of_ten(int e) noexcept;
 constexpr int fit_unit_exponent = -9;
 real fit_unit() noexcept;
 
+namespace detail {
+// pow without its 128-bit stage and that stage's rounding check: for whole
+// |y| up to 10000 the exact power in big integers, the same bits. What pow
+// falls back to near a rounding boundary, for benchmarks and tests.
+real pow_exact(real x, real y) noexcept;
+}  // namespace detail
+
 }  // namespace eccfit

@@ -196,13 +196,7 @@ real div_slow(double ad, int ak, double bd, int bk) noexcept {
 float to_float(real x) noexcept {
     real_parts p = parts(x);
     switch (p.kind) {
-        case real_parts::nan: {
-            std::uint32_t f = (p.negative ? 0x80000000u : 0u) | 0x7fc00000u |
-                              static_cast<std::uint32_t>((p.sig >> 29) & 0x3fffff);
-            float r;
-            std::memcpy(&r, &f, sizeof r);
-            return r;
-        }
+        case real_parts::nan: return detail::narrow_nan(x);
         case real_parts::infinite:
             return p.negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         case real_parts::zero:

@@ -6,8 +6,7 @@ namespace eccfit::detail {
 
 real round_to_grid(const unrounded& v, grid g) noexcept {
     if (v.sig == 0) return signed_zero(v.negative);
-    std::uint64_t top = static_cast<std::uint64_t>(v.sig >> 64);
-    int length = top ? 64 + bit_length(top) : bit_length(static_cast<std::uint64_t>(v.sig));
+    int length = wide_bit_length(v.sig);
     std::int64_t binade = v.exp + length - 1;
     if (binade > g.max_binade) return infinity(v.negative);
     std::int64_t q = binade - 52 > g.min_quantum ? binade - 52 : g.min_quantum;
@@ -32,6 +31,26 @@ real round_to_grid(const unrounded& v, grid g) noexcept {
     if (r == 0) return signed_zero(v.negative);
     if (q + bit_length(r) - 1 > g.max_binade) return infinity(v.negative);
     return make_real(v.negative, r, static_cast<int>(q));
+}
+
+bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
+    if (v.sig < err || v.sig + err < v.sig) return false;  // no room: leave it to the exact path
+    unrounded lo{v.negative, v.sig - err, true, v.exp}, hi{v.negative, v.sig + err, true, v.exp};
+    int length = wide_bit_length(v.sig);
+    std::int64_t shift = length - 53;
+    std::int64_t binade = v.exp + length - 1;
+    // The common case: both ends in v's binade, a normal one, with bits to
+    // drop. Then no boundary between them when the ends fall in one cell.
+    if (shift >= 1 && binade - 52 > g.min_quantum && binade <= g.max_binade && wide_bit_length(lo.sig) == length &&
+        wide_bit_length(hi.sig) == length) {
+        u128 half = static_cast<u128>(1) << (shift - 1);
+        if (((lo.sig + half) >> shift) != ((hi.sig + half) >> shift)) return false;
+        out = round_to_grid({v.negative, v.sig, false, v.exp}, g);
+        return true;
+    }
+    // Otherwise both ends must round alike (rounding is monotonic).
+    out = round_to_grid(hi, g);
+    return round_to_grid(lo, g) == out;
 }
 
 unrounded unrounded_of(bool negative, bigint v, std::int64_t exp) {

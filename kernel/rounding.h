@@ -38,6 +38,11 @@ struct unrounded {
 
 real round_to_grid(const unrounded& v, grid g) noexcept;
 
+// The rounding check of the fast paths: for a value known to lie strictly
+// within err * 2^v.exp of v (its sticky bit unused), its rounding when no
+// rounding boundary lies that near, else false. Ends in round_to_grid.
+bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept;
+
 // v * 2^exp for a non-negative big integer v: its top 128 bits and a sticky
 // bit for the rest.
 unrounded unrounded_of(bool negative, bigint v, std::int64_t exp);

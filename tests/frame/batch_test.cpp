@@ -112,14 +112,6 @@ TEST(batch, usage_errors) {
     eccfit::testing::expect_usage_errors(
         eccfit::secded_program,
         {
-            {{"--batch", "1"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"1", "--batch"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"--input-format=csv", "--batch", "1"},
-             "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"--batch", "--csv", "--", "-1"},
-             "unexpected argument '-1' (with '--batch' the fields come from standard input)"},
-            {{"--input-format=csv", "1"},
-             "unexpected argument '1' (with '--input-format=csv' the fields come from standard input)"},
             {{"--batch", "--digits", "0"}, "invalid number of digits '0' (expected 1 to 40)"},
             {{"--batch", "--log10"}, "option '--log10' needs '--output-format=csv' or '--output-format=jsonl'"},
         },
@@ -169,7 +161,6 @@ TEST(csv, odd_fields_are_quoted_and_formulas_guarded) {
         std::string field, written;
     } cases[] = {
         {"1", "1"},
-        {"-nan", "-nan"},
         {"", ""},
         {"1,5", "\"1,5\""},
         {"a\"b", "\"a\"\"b\""},
@@ -190,18 +181,32 @@ TEST(csv, odd_fields_are_quoted_and_formulas_guarded) {
         {"+", "'+"},
         {"=", "'="},
         {std::string("-1\0x", 4), std::string("'-1\0x", 5)},
-        // ...but a number in full stays a number.
+        // ...and so does one that strtod would read in full but a
+        // spreadsheet reads as a formula...
+        {"-nan(SUM)", "'-nan(SUM)"},
+        {"-nan(A1)", "'-nan(A1)"},
+        {"+0x41", "'+0x41"},
+        {"-0x1p-3", "'-0x1p-3"},
+        {"-infinity", "'-infinity"},
+        {"+nan", "'+nan"},
+        {"-INF", "'-INF"},
+        {"+inf", "'+inf"},
+        {"\t5", "'\t5"},
+        {"-1e", "'-1e"},
+        {"-.", "'-."},
+        {"-1e+", "'-1e+"},
+        // ...but a decimal number stays a number.
         {"-1", "-1"},
         {"+5", "+5"},
-        {"-inf", "-inf"},
-        {"-infinity", "-infinity"},
-        {"+nan", "+nan"},
-        {"-0x1p-3", "-0x1p-3"},
         {"1e-5", "1e-5"},
         {"-1.5e+300", "-1.5e+300"},
-        {"\t5", "\t5"},
+        {"-.5E3", "-.5E3"},
+        {"-5.", "-5."},
+        {"-inf", "-inf"},  // as the programs print it
+        {"-nan", "-nan"},
         {"a=1", "a=1"},
         {" =1", " =1"},
+        {"nan", "nan"},
     };
     for (const auto& c : cases) {
         std::string row = "a,";

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include "frame/io.h"
 #include "frame/line_reader.h"
@@ -76,6 +81,48 @@ TEST(input, a_failed_read_is_a_failure_after_the_lines_before_it) {
     run_output r = run_source(eccfit::secded_program, {"--batch", "--csv"}, in);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, run(eccfit::secded_program, {"--batch", "--csv"}, "1\n").out);
+}
+
+// Input that arrives a byte at a time.
+class trickling_source : public eccfit::byte_source {
+public:
+    explicit trickling_source(std::string text) : text_(std::move(text)) {}
+    long read(char* buf, std::size_t n) override {
+        if (at_ == text_.size() || n == 0) return 0;
+        *buf = text_[at_++];
+        return 1;
+    }
+    bool may_wait() override { return false; }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// Editors start a file with a byte order mark: it is no part of the first
+// line, however the input arrives. Anywhere else it is text, and a warning
+// shows its bytes.
+TEST(input, a_byte_order_mark_starting_the_input_is_passed_over) {
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string expected = run(eccfit::secded_program, {"--batch"}, "2.5\n1\n").out;
+    for (const char* jobs : {"1", "2"}) {
+        run_output r = run(eccfit::secded_program, {"--batch", "--jobs", jobs}, bom + "2.5\n1\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        trickling_source in(bom + "2.5\n1\n");
+        r = run_source(eccfit::secded_program, {"--batch", "--jobs", jobs}, in);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+    }
+    for (const std::string& only : {bom, bom + "\n"}) {
+        trickling_source in(only);
+        run_output r = run_source(eccfit::secded_program, {"--batch"}, in);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+    }
+    run_output r = run(eccfit::secded_program, {"--batch"}, "1\n" + bom + "2.5\n");
+    EXPECT_EQ(r.err, "eccfit_bitwise: line 2: warning: '\\357\\273\\2772.5' read as 0\n");
 }
 
 TEST(input, lines_past_the_bound_are_reported_and_passed_over) {
@@ -154,6 +201,38 @@ TEST(input, csv_input_refuses_the_same_lines) {
               "eccfit_bitwise: line 3: line longer than 1048576 bytes\n");
 }
 
+// Inside a quoted cell such a line fails its record. A line with a control
+// character is still read for its quotes, so that the record ends where it
+// ends; a line past the bound makes the record too long, and the next line
+// starts afresh. Either way the rows after it run, and nothing runs from
+// the middle of a record.
+TEST(input, a_refused_line_inside_a_quoted_cell_fails_its_record_alone) {
+    const std::string rows = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\ngood,2\ngood2,3\n").out;
+    const std::string too_long(eccfit::max_line_bytes + 1, 'x');
+    const struct {
+        std::string record, message;
+    } cases[] = {
+        {"\"a\nb\001\",1\n", "line 3: control character '\\001' at byte 2"},
+        {"\"a\nb\001\nc\",1\n", "line 3: control character '\\001' at byte 2"},
+        {"\"a\n\f\n\001\nc\",1\n", "line 3: control character '\\f' at byte 1"},
+        {"\"a\n" + too_long + "\",1\n", "line 2: a record longer than 1048576 bytes (a quote left open?)"},
+        {"\"a\n" + too_long + "\n", "line 2: a record longer than 1048576 bytes (a quote left open?)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv", "--jobs", jobs},
+                               "id,scale\n" + c.record + "good,2\ngood2,3\n");
+            EXPECT_EQ(r.status, 1) << c.message;
+            EXPECT_EQ(r.out, rows) << c.message;
+            EXPECT_EQ(r.err, "eccfit_bitwise: " + c.message + "\n");
+        }
+    }
+    // A record that the refused line leaves open to the end fails there.
+    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\n\"a\n\001\ngood,2\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "eccfit_bitwise: line 2: the input ends inside a quoted cell\n");
+}
+
 // Where the header is due such a line may have been the header: the run
 // cannot read its rows, and a row must not be taken for the header instead.
 TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
@@ -172,6 +251,66 @@ TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
                   "eccfit_bitwise: " + c.message + ", where the header was due");
         EXPECT_NE(r.err.find("\nUsage: "), std::string::npos);
     }
+}
+
+// A pipe whose end `nonblocking` (0 the reading end, 1 the writing end) is
+// non-blocking, as an event loop may hand it to a program.
+struct nonblocking_pipe {
+    int fd[2] = {-1, -1};
+    explicit nonblocking_pipe(int nonblocking) {
+        if (pipe(fd) != 0) ADD_FAILURE() << std::strerror(errno);
+        fcntl(fd[nonblocking], F_SETFL, fcntl(fd[nonblocking], F_GETFL) | O_NONBLOCK);
+    }
+    void close_end(int end) {
+        if (fd[end] >= 0) close(fd[end]);
+        fd[end] = -1;
+    }
+    ~nonblocking_pipe() { close_end(0), close_end(1); }
+};
+
+// Input that pauses, on a non-blocking descriptor, is waited for: the run
+// reads it all.
+TEST(input, a_nonblocking_input_that_pauses_is_waited_for) {
+    nonblocking_pipe p(0);
+    std::thread writer([&p] {
+        for (const char* part : {"1\n", "2.5\n", "3\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (write(p.fd[1], part, std::strlen(part)) < 0) ADD_FAILURE() << std::strerror(errno);
+        }
+        p.close_end(1);
+    });
+    eccfit::fd_source in(p.fd[0]);
+    run_output r = run_source(eccfit::secded_program, {"--batch", "--csv"}, in);
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, run(eccfit::secded_program, {"--batch", "--csv"}, "1\n2.5\n3\n").out);
+}
+
+// Output to a non-blocking descriptor that a slow reader drains is waited
+// for: every byte arrives.
+TEST(input, a_nonblocking_output_that_fills_is_waited_for) {
+    nonblocking_pipe p(1);
+    std::string input;
+    for (int i = 0; i < 4000; ++i) input += std::to_string(i) + "\n";
+    std::string got;
+    std::thread reader([&p, &got] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char buf[4096];
+        for (ssize_t n; (n = read(p.fd[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    });
+    std::istringstream text(input);
+    eccfit::stream_source in(text);
+    eccfit::fd_sink out(p.fd[1]);
+    string_sink err;
+    const char* argv[] = {"eccfit_bitwise", "--batch"};
+    int status = eccfit::program_main(eccfit::secded_program, 2, argv, in, out, err);
+    p.close_end(1);
+    reader.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err.text, "");
+    const std::string expected = run(eccfit::secded_program, {"--batch"}, input).out;
+    EXPECT_TRUE(got == expected) << got.size() << " bytes of " << expected.size();
 }
 
 // A model that runs out of memory on a scale factor of 13.

@@ -412,6 +412,34 @@ TEST(jsonl, input_columns_and_pass_through_are_strings_as_given) {
     EXPECT_EQ(r.err, "eccfit_bitwise: line 4: warning: '  2.5 ' read as 2.5\n");
 }
 
+// A JSON reader keeps one value per key: header names that give the same
+// key (a byte that is not UTF-8 reads as its Latin-1 character, a lone
+// byte 0x80 as the C1 control that C2 80 is) are refused, while other
+// formats keep them apart.
+TEST(jsonl, names_that_give_one_key_are_refused) {
+    const struct {
+        std::string input, message;
+    } cases[] = {
+        {"M\xfcller,M\xc3\xbcller,scale\na,b,1\n", "'M\\374ller' and 'M\xc3\xbcller' (columns 1 and 2)"},
+        {"x,\xc2\x80,scale,\x80\n1,2,1,3\n", "'\\302\\200' and '\\200' (columns 2 and 4)"},
+    };
+    for (const auto& c : cases) {
+        run_output r = run(eccfit::secded_program, {"--input-format=csv", "--output-format=jsonl"}, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "eccfit_bitwise: the header's names " + c.message + " give the same JSON key");
+        r = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, c.input);
+        EXPECT_EQ(r.status, 0);
+    }
+    // Names that differ as text stay apart.
+    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--output-format=jsonl"},
+                       "M\xfc,M\xc3\xbc\xc3\xbc,scale\na,b,1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find(",\"scale\"")),
+              "{\"code\":\"SECDED\",\"M\\u00fc\":\"a\",\"M\xc3\xbc\xc3\xbc\":\"b\"");
+}
+
 TEST(formats, one_shot_runs_print_every_format) {
     const program_spec& two = eccfit::double_chip_program;
     std::vector<std::string> args = words("1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2");

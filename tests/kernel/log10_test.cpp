@@ -1,6 +1,8 @@
 #include "kernel/log10.h"
 
 #include "kernel/format.h"
+#include "kernel/log10_fixed.h"
+#include "kernel/power.h"
 
 #include <gtest/gtest.h>
 
@@ -97,18 +99,34 @@ TEST(log10, against_decimal_reference) {
     EXPECT_GT(count, 2000);
 }
 
-// The double-double fast path against the exact intervals: random reals
-// over the whole range and just beside 1, where the logarithm is tiny.
+// The fixed-point fast path against the exact intervals: random reals over
+// the whole range, just beside 1 (where the logarithm is tiny and, below
+// 1, cancels), at the edges of the table's cells and around the powers of
+// ten. Whatever it settles must be the exact path's answer, and it must
+// settle nearly everything away from 1.
 TEST(log10, fast_path_matches_exact) {
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<uint64_t> sig(top, 2 * top - 1);
     std::uniform_int_distribution<int> exp(-16434 - 52, 16383 - 52);
+    int settled = 0, far = 0;
     for (int i = 0; i < 20000; ++i) {
         real x = make_real(false, sig(rng), exp(rng));
-        if (i % 4 == 1) x = make_real(false, top + (rng() >> (12 + i % 50)), -52);
-        if (i % 4 == 2) x = make_real(false, 2 * top - 1 - (rng() >> (12 + i % 50)), -53);
-        ASSERT_TRUE(same(log10(x), eccfit::detail::log10_exact(x))) << show(x);
+        if (i % 8 == 1) x = make_real(false, top + (rng() >> (12 + i % 50)), -52);
+        if (i % 8 == 2) x = make_real(false, 2 * top - 1 - (rng() >> (12 + i % 50)), -53);
+        if (i % 8 == 3) x = make_real(false, (top | (rng() & (uint64_t{0xff} << 44))) + (rng() & 0xff), exp(rng));
+        if (i % 8 == 4) x = make_real(false, (top | (rng() & (uint64_t{0xff} << 44))) - 1 - (rng() & 0xff), exp(rng));
+        if (i % 8 == 5) {
+            real_parts p = parts(eccfit::power_of_ten(static_cast<int>(rng() % 600) - 300));
+            x = make_real(false, p.sig + (rng() & 7) - 3, p.exp);
+        }
+        bool away = i % 8 != 1 && i % 8 != 2;
+        far += away;
+        real fast;
+        if (!eccfit::detail::log10_fast(x, fast)) continue;
+        settled += away;
+        ASSERT_TRUE(same(fast, eccfit::detail::log10_exact(x))) << show(x);
     }
+    EXPECT_GT(settled, far - far / 1000);
 }
 
 }  // namespace

@@ -317,6 +317,40 @@ TEST(pow, bases_near_one_against_exact_oracle) {
     }
 }
 
+// The 128-bit stage and its rounding check against the exact path it falls
+// back to, on the models' bases near 1, bases across the range (results in
+// the underflow zone and at the overflow edge included) and squares next to
+// midpoints, where the check must stand aside.
+TEST(pow, fast_stage_matches_exact_path) {
+    std::mt19937_64 rng(41);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(1, 15);
+    std::uniform_int_distribution<int64_t> target(-16520, 16420);
+    std::uniform_int_distribution<int64_t> exponent(2, 64);
+    for (int i = 0; i < 8000; ++i) {
+        int64_t n = exponent(rng);
+        if (i % 5 == 0) n = -n;
+        real x;
+        if (i % 2) {
+            real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
+            x = (i % 4 == 1) ? real(1.0) - p : real(1.0) + p;
+        } else {
+            x = random_base(rng, target(rng), n);
+        }
+        real y(static_cast<double>(n));
+        real exact = eccfit::detail::pow_exact(x, y);
+        ASSERT_TRUE(same(pow(x, y), exact)) << show(x) << " ^ " << n;
+        if (i % 16 == 0) {
+            ASSERT_TRUE(same(exact, exact_power(x, n))) << show(x) << " ^ " << n;
+        }
+    }
+    const uint64_t half = uint64_t{1} << 51;
+    for (uint64_t c : {half + 1, half - 7, half + 0x100001}) {
+        real x = make_real(false, top_bit + square_root_mod_2_52(c), -52);
+        EXPECT_TRUE(same(pow(x, real(2.0)), eccfit::detail::pow_exact(x, real(2.0)))) << show(x);
+    }
+}
+
 // Exponents beyond the exact oracle's reach, up to 2^62: bases close to 1
 // keep the powers on the grid, overflowing and underflowing ones included.
 TEST(pow, huge_exponents_against_cut_products) {

@@ -69,4 +69,46 @@ TEST(round_to_grid, table) {
     }
 }
 
+// The fast paths' check: a value known within err of v rounds as v does
+// only when no rounding boundary lies within err; the boundary itself, at
+// err or beyond, leaves it open, in and out of the underflow zone and across
+// a binade.
+TEST(round_within, table) {
+    const u128 one = u128{1} << 127;  // 1 at exp -127: 75 bits below the last kept
+    const u128 half = u128{1} << 74;  // half a unit in the last place of 1
+    const real above = make_real(false, two52 + 1, -52);
+    struct row {
+        u128 sig, err;
+        std::int64_t exp;
+        eccfit::detail::grid g;
+        bool settled;
+        real want;
+    } rows[] = {
+        {one + 5, 4, -127, real_grid, true, real(1.0)},
+        {one + half - 5, 4, -127, real_grid, true, real(1.0)},
+        {one + half - 4, 4, -127, real_grid, false, real(0.0)},  // the midpoint at v + err
+        {one + half + 3, 4, -127, real_grid, false, real(0.0)},
+        {one + half + 4, 4, -127, real_grid, true, above},  // at v - err: outside, all above it
+        {one + half + 5, 4, -127, real_grid, true, above},
+        // Across the binade below 1: both ends round to 1.
+        {one + 1, 4, -127, real_grid, true, real(1.0)},
+        // In the underflow zone: 2.25 quanta within an eighth, then a tie within reach.
+        {u128{9} << 59, u128{1} << 58, -16434 - 61, real_grid, true, make_real(false, 2, -16434)},
+        {u128{9} << 59, u128{1} << 59, -16434 - 61, real_grid, false, real(0.0)},
+        {3, 4, 0, real_grid, false, real(0.0)},  // no room below
+    };
+    for (const row& r : rows) {
+        real out;
+        bool settled = eccfit::detail::round_within({false, r.sig, false, r.exp}, r.err, r.g, out);
+        EXPECT_EQ(settled, r.settled) << static_cast<unsigned long long>(r.sig - one);
+        if (settled && r.settled) {
+            EXPECT_TRUE(same(out, r.want)) << static_cast<unsigned long long>(r.sig - one);
+        }
+        settled = eccfit::detail::round_within({true, r.sig, false, r.exp}, r.err, r.g, out);
+        if (settled && r.settled) {
+            EXPECT_TRUE(same(out, -r.want));
+        }
+    }
+}
+
 }  // namespace

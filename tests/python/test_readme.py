@@ -48,7 +48,7 @@ def test_notebook_example(tmp_path):
 def test_parallel_parts_keep_one_csv_header(tmp_path):
     # The sweep section's filter, given the parts' outputs one after another
     # as GNU parallel writes them, leaves the output of one whole run.
-    (line,) = [l for l in section("## Sweeps beyond one machine").splitlines() if "--csv < sweep.txt | awk" in l]
+    (line,) = [l for l in section("## Sweeps beyond one machine").splitlines() if "< configs.csv | awk" in l]
     keep = shlex.split(line.split("|", 1)[1].split(">")[0])
     assert keep[0] == "awk"
     program = str(bin_dir / "eccfit_symbol_two")

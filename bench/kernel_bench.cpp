@@ -1,0 +1,87 @@
+// The real power and the decimal logarithm: the fast evaluation with its
+// rounding check against the exact path it falls back to, on the operands
+// the models and the --log10 columns meet.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kernel/format.h"
+#include "kernel/log10.h"
+#include "kernel/power.h"
+
+namespace {
+
+using eccfit::real;
+
+// Positive reals log-uniform over the double range: the model outputs'.
+std::vector<real> log10_operands() {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> e(-300, 10);
+    std::vector<real> v;
+    for (int i = 0; i < 1024; ++i) v.push_back(eccfit::pow(real(10.0), real(e(rng))));
+    return v;
+}
+
+template <real (*f)(real)>
+void run_log10(benchmark::State& state) {
+    const std::vector<real> v = log10_operands();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(v[i++ & 1023]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+real fast_log10(real x) { return eccfit::log10(x); }
+real exact_log10(real x) { return eccfit::detail::log10_exact(x); }
+BENCHMARK(run_log10<fast_log10>)->Name("log10");
+BENCHMARK(run_log10<exact_log10>)->Name("log10_exact");
+
+// The --log10 columns' text: a logarithm at 17 digits.
+void format_log10(benchmark::State& state) {
+    std::vector<real> v = log10_operands();
+    for (real& x : v) x = eccfit::log10(x);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(eccfit::format(v[i++ & 1023], 17));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(format_log10);
+
+// (1 - p)^n as the binomial terms raise it: p a probability, n a device count.
+struct power_case {
+    real base, exponent;
+};
+std::vector<power_case> power_operands() {
+    std::mt19937_64 rng(6);
+    std::uniform_real_distribution<double> e(-12, -2);
+    std::uniform_int_distribution<int> n(2, 40);
+    std::vector<power_case> v;
+    for (int i = 0; i < 1024; ++i) {
+        real p = eccfit::pow(real(10.0), real(e(rng)));
+        v.push_back({real(1) - p, real(n(rng))});
+    }
+    return v;
+}
+
+template <real (*f)(real, real)>
+void run_pow(benchmark::State& state) {
+    const std::vector<power_case> v = power_operands();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const power_case& c = v[i++ & 1023];
+        benchmark::DoNotOptimize(f(c.base, c.exponent));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+real fast_pow(real x, real y) { return eccfit::pow(x, y); }
+real exact_pow(real x, real y) { return eccfit::detail::pow_exact(x, y); }
+BENCHMARK(run_pow<fast_pow>)->Name("pow_whole");
+BENCHMARK(run_pow<exact_pow>)->Name("pow_whole_exact");
+
+}  // namespace
