@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "fault_rows.h"
-#include "slots.h"
 #include "kernel/class_rates.h"
+#include "slots.h"
 
 namespace eccfit {
 

@@ -227,14 +227,12 @@ using rows_function = void (*)(const group&, chain*) noexcept;
 __attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
 
 #if ECCFIT_AVX2_LANES
-__attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept {
-    all_rows(gr, sums);
-}
+__attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
 #endif
 
 #if ECCFIT_AVX512_LANES
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_rows(const group& gr,
-                                                                                  chain* sums) noexcept {
+                                                                                    chain* sums) noexcept {
     all_rows(gr, sums);
 }
 #endif
@@ -276,8 +274,8 @@ bool lane_set_available(lane_set set) noexcept {
     return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL) &&
            CPU_FEATURE_ACTIVE(AVX512DQ);
 #elif ECCFIT_AVX512_LANES
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq");
 #elif defined(__AVX512F__) && defined(__AVX512VL__)
     return true;
 #else

@@ -21,14 +21,14 @@ enum fault_sum : std::uint8_t { two_fault_tr, two_fault_pr, multi_fault_tr, mult
 constexpr int fault_sum_count = 4;
 
 struct fault_row {
-    std::uint8_t depth;     // the last device's position: 1 for pairs, 2, 3
-    std::uint8_t slot[3];   // the slots of the devices before the last, in order
+    std::uint8_t depth;    // the last device's position: 1 for pairs, 2, 3
+    std::uint8_t slot[3];  // the slots of the devices before the last, in order
     std::uint8_t split, end;
     std::uint8_t into[2];
 };
 
 // The rows of the blocks of 2, 3 and 4 devices, block after block.
-constexpr int block_rows[3] = {slot_count, slot_count * slot_count, slot_count * slot_count * slot_count};
+constexpr int block_rows[3] = {slot_count, slot_count* slot_count, slot_count* slot_count* slot_count};
 constexpr int first_row[4] = {0, block_rows[0], block_rows[0] + block_rows[1],
                               block_rows[0] + block_rows[1] + block_rows[2]};
 constexpr int fault_row_count = first_row[3];

@@ -121,7 +121,7 @@ void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, f
                 for (int s = 0; s < fault_sum_count; ++s) kept[k][o][s] = seg[k].sum[s];
     }
     // Each segment's sums from the true ones the segment before ends with.
-    auto meet = [&h](real from, int k, int s, const real (*kept)[fault_sum_count], real end) {
+    auto meet = [&h](real from, int k, int s, const real(*kept)[fault_sum_count], real end) {
         const fault_row* first = h.row + k * segment_rows;
         for (int o = 0; o < segment_rows; ++o) {
             if (adds_into(first[o], s)) {

@@ -28,7 +28,8 @@ real random_factor(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(0.5, 2);
     auto scaled = [&](int e) { return real(u(rng)) * eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); };
     switch (std::uniform_int_distribution<int>(0, 15)(rng)) {
-        case 0: case 1: return real(0);
+        case 0:
+        case 1: return real(0);
         case 2: return scaled(-static_cast<int>(rng() % 2000));
         case 3: return scaled(-static_cast<int>(rng() % 16000));
         case 4: return scaled(static_cast<int>(rng() % 2000));
@@ -71,9 +72,9 @@ TEST(real_lanes, wide_chain_gives_the_reals_sums) {
             for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
             if (bad[v]) continue;
             ++kept;
-            ASSERT_TRUE(same_bits(acc.at(v), x)) << "round " << round << " lane " << v << ": "
-                                                  << eccfit::format(acc.at(v), 17) << " against "
-                                                  << eccfit::format(x, 17);
+            ASSERT_TRUE(same_bits(acc.at(v), x))
+                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
+                << eccfit::format(x, 17);
         }
     }
     // Only the edge blocks send a lane back: most stay.
