@@ -114,11 +114,13 @@ int program_main(const program_spec& program, int argc, const char* const* argv)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Under a limit on address space (ulimit -v, a cluster's job limit),
     // what a thread reserves counts in full: glibc gives each worker an
-    // 8 MiB stack, and each thread of its own a malloc arena of 64 MiB or
-    // more. A worker needs a few KiB of stack, and a few arenas serve the
-    // threads without contention worth measuring, so a run that fits in a
-    // few MiB is not refused for what it never uses.
-    mallopt(M_ARENA_MAX, 4);
+    // 8 MiB stack, and each thread of its own a malloc arena that reserves
+    // 64 MiB; where that fails, every allocation of the thread becomes a
+    // call for pages of its own. A worker needs well under a MiB of stack,
+    // and the workers allocate little once their slots are warm, so they
+    // share one arena, and a run that fits in a few MiB is not refused for
+    // what it never uses.
+    mallopt(M_ARENA_MAX, 1);
     pthread_attr_t small_stack;
     if (pthread_attr_init(&small_stack) == 0) {
         pthread_attr_setstacksize(&small_stack, worker_stack_bytes);
