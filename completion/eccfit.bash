@@ -38,6 +38,9 @@ _eccfit() {
         --unnormalised --version -h"
     COMPREPLY=()
 
+    # After a redirection comes a file name, which bash offers itself.
+    [[ $prev == *[\<\>] ]] && return
+
     # An option's value: "--opt value", "--opt=value" split by bash at the
     # '=' into three words, or kept as one.
     local option= value=$cur prefix=
@@ -66,6 +69,8 @@ _eccfit() {
         word=${COMP_WORDS[i]}
         if [[ -n $ended ]]; then
             ((field++))
+        elif [[ $word == *[\<\>] ]]; then
+            ((i++))  # a redirection and its file are no operands
         elif [[ $word == -- ]]; then
             ended=1
         elif [[ $word == = ]]; then

@@ -364,12 +364,12 @@ std::string help_text(const program_spec& program) {
            "line prints what a run with those arguments prints; a line that cannot run\n"
            "is reported on standard error as FILE:LINE: (or 'line N:' on standard\n"
            "input alone), and the lines after it go on. Each CSV file has its own\n"
-           "header, and all must name the same columns. The output is the same for\n"
-           "every --jobs.\n"
+           "header, and all must name the same columns in the same order. The output\n"
+           "is the same for every --jobs.\n"
            "\n"
-           "Exit status: 0 on success, 1 if a batch line failed, standard input could\n"
-           "not be read, the output could not be written or memory ran out, 2 for a\n"
-           "usage error.\n";
+           "Exit status: 0 on success, 1 if a batch line failed, an input could not be\n"
+           "read, the output could not be written or memory ran out, 2 for a usage\n"
+           "error.\n";
 }
 
 std::string version_text(const program_spec& program) {

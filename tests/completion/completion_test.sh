@@ -59,6 +59,11 @@ check "" eccfit_symbol_two --ba 1 x
 check "" eccfit_symbol_one --input-format=csv 1 ""
 check "" eccfit_symbol_one --input-format csv 1 ""
 check "" eccfit_symbol_one --input-format=jsonl 1 ""
+# After < or > a file name is due, and a redirection is no operand.
+check "" eccfit_symbol_one "<" ""
+check "" eccfit_symbol_one 1 x4 ">" ""
+check "x4 x8" eccfit_symbol_one "<" in.txt 1 ""
+check "x4 x8" eccfit_symbol_one 1 "2>" err.txt ""
 check "--unnormalised" eccfit_symbol_one --unn
 check "" eccfit_symbol_one --inp = csv 1 ""
 check "x4 x8" eccfit_symbol_one --input-format=csv --input-format text 1 ""
