@@ -182,7 +182,7 @@ void run_group(const run_context& run, batch_slot* slots, std::size_t count) noe
 struct chunk {
     std::vector<batch_slot> slots;
     std::size_t count = 0;
-    std::atomic<std::size_t> pending{0};  // groups still being computed
+    std::atomic<std::size_t> pending{0};  // tasks still being computed
 };
 
 void write_error(byte_sink& err, const program_spec& program, const std::string& text) {
@@ -224,11 +224,20 @@ private:
 class pipeline {
 public:
     pipeline(run_context& run, int jobs, byte_source& in, output_buffer& out, byte_sink& err)
-        : run_(run), lines_(in), out_(out), err_(err), pool_(jobs > 1 ? jobs : 0) {
-        // With one job, or no thread to be had, the reading thread computes.
-        bool threaded = pool_.size() > 0;
-        std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
-        chunk_lines_ = std::min<std::size_t>(lines, 8192);
+        : run_(run), lines_(in), out_(out), err_(err), jobs_(jobs) {
+        // A model that computes nothing per line (SECDED) leaves a line the
+        // work of reading and printing it, under a microsecond: a worker
+        // takes a thousand of them at once, or handing it the task costs
+        // more than the task.
+        task_lines_ = (run.program.fixed_rates ? 64 : 1) * group_size;
+        bool threaded = jobs > 1;
+        std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
+        most_lines_ = std::min<std::size_t>(lines, 8192);
+        // Chunks start as a single thread's and stay so until the lines
+        // read come to a few tasks, then grow with the lines read: a short
+        // batch reads, computes and prints as one thread does, its few
+        // slots warm in the cache, and takes no room it does not use.
+        chunk_lines_ = std::min<std::size_t>(most_lines_, 4 * group_size);
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about the threads that run times the line
         // bound in all.
@@ -236,10 +245,7 @@ public:
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
-        for (int i = 0; i < chunks; ++i) {
-            free_.push_back(std::make_unique<chunk>());
-            free_.back()->slots.resize(chunk_lines_);
-        }
+        for (int i = 0; i < chunks; ++i) free_.push_back(std::make_unique<chunk>());
     }
 
     int run();
@@ -267,7 +273,11 @@ private:
     std::string usage_;
     output_buffer& out_;
     byte_sink& err_;
-    std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
+    std::size_t chunk_lines_ = 0, most_lines_ = 0, chunk_bytes_ = 0;
+    std::size_t lines_read_ = 0;
+    int jobs_;
+    std::size_t task_lines_ = group_size;  // the lines a worker computes at once
+    bool started_ = false;                 // whether the pool is as large as it gets
     std::size_t names_bytes_ = 0;  // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
     // Oldest first; its room is taken at the start, so that keeping a
@@ -291,6 +301,9 @@ bool pipeline::read_chunk(chunk& c) {
     c.count = 0;
     std::size_t bytes = 0;
     try {
+        // The chunk's room is taken before its first line, so that a chunk
+        // in flight never needs memory.
+        if (c.slots.capacity() < chunk_lines_) c.slots.reserve(chunk_lines_);
         while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
             if (lines_.may_wait()) {
                 // Lines that took no slot (a CSV header, blanks, comments)
@@ -299,6 +312,8 @@ bool pipeline::read_chunk(chunk& c) {
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }
+            // Within the room taken above: no memory is needed.
+            if (c.count == c.slots.size()) c.slots.emplace_back();
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
             bytes += held_bytes(slot);
@@ -310,6 +325,8 @@ bool pipeline::read_chunk(chunk& c) {
         ended_ = true;
         out_of_memory_ = true;
     }
+    lines_read_ += c.count;
+    if (lines_read_ >= 4 * task_lines_) chunk_lines_ = std::min(lines_read_, most_lines_);
     return c.count > 0;
 }
 
@@ -423,29 +440,43 @@ bool pipeline::distinct_keys(const csv_columns& columns) {
 }
 
 void pipeline::compute(chunk& c) {
-    std::size_t groups = (c.count + group_size - 1) / group_size;
+    // Workers start as tasks come for them, up to the jobs: a batch of no
+    // more than one task runs as fast as one thread can, and a short one
+    // starts no more threads than it has tasks.
+    const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
+    if (jobs_ > 1 && tasks > 1 && pool_.size() < jobs_ && !started_) {
+        std::size_t queued = tasks;
+        for (const auto& f : flight_) queued += f->pending;
+        int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));
+        pool_.start(want);
+        // All of them, or as many as the system would give.
+        started_ = pool_.size() >= jobs_ || pool_.size() < want;
+    }
     if (pool_.size() == 0) {
-        for (std::size_t g = 0; g < groups; ++g)
-            run_group(run_, &c.slots[g * group_size], std::min(group_size, c.count - g * group_size));
+        for (std::size_t g = 0; g < c.count; g += group_size)
+            run_group(run_, &c.slots[g], std::min(group_size, c.count - g));
         c.pending = 0;
         return;
     }
-    c.pending = groups;
-    for (std::size_t g = 0; g < groups; ++g) {
-        batch_slot* first = &c.slots[g * group_size];
-        std::size_t n = std::min(group_size, c.count - g * group_size);
+    c.pending = tasks;
+    for (std::size_t t = 0; t < tasks; ++t) {
+        const std::size_t from = t * task_lines_, to = std::min(c.count, from + task_lines_);
+        auto work = [this, &c, from, to] {
+            for (std::size_t g = from; g < to; g += group_size)
+                run_group(run_, &c.slots[g], std::min(group_size, to - g));
+        };
         try {
-            pool_.submit([this, &c, first, n] {
-                run_group(run_, first, n);
+            pool_.submit([this, &c, work] {
+                work();
                 if (--c.pending == 0) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     done_.notify_all();
                 }
             });
         } catch (const std::bad_alloc&) {
-            // No memory to queue the group: the reading thread computes it,
+            // No memory to queue the task: the reading thread computes it,
             // so that no group of a chunk in flight is left undone.
-            run_group(run_, first, n);
+            work();
             --c.pending;
         }
     }

@@ -37,10 +37,10 @@ int threads_that_fit(int wanted) {
 
 }  // namespace
 
-worker_pool::worker_pool(int threads) {
+void worker_pool::start(int threads) {
     threads = threads_that_fit(threads);
-    threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
     try {
+        threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
         while (size() < threads) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
         // Out of threads: those started share the work.

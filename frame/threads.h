@@ -14,11 +14,13 @@ class worker_pool {
 public:
     // Starts up to `threads` workers; where the system refuses more, the
     // pool runs with those it has (possibly none: see size()).
-    explicit worker_pool(int threads);
+    explicit worker_pool(int threads = 0) { start(threads); }
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
 
+    // Starts workers until there are `threads`, as the constructor does.
+    void start(int threads);
     int size() const { return static_cast<int>(threads_.size()); }
     // Queues a task; some worker runs it. Tasks must not throw. After
     // close(), the caller runs it.

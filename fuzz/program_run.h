@@ -2,7 +2,7 @@
 // One fuzzed run of a whole program, in process, with what every run must
 // keep: status 0, 1 only for a failed batch line, 2 for a usage error with
 // nothing on standard output; a single run's report, the blocks or CSV rows
-// of a batch, or the help or version text; and for one batch in eight the
+// of a batch, or the help or version text; and for one batch in four the
 // same output on two workers as on the reading thread. (Each run costs the
 // models' arithmetic, most of a run's time: a second run of the same
 // command line would halve the rate and find nothing the tests miss.)
@@ -112,7 +112,7 @@ inline void check_jsonl(const program_spec& program, const run_output& r) {
 
 // Past this many jobs nothing new happens but threads, which cost a fuzzer
 // dearly: each one a sanitizer's bookkeeping that is never given back.
-constexpr int max_fuzz_jobs = 4;
+constexpr int max_fuzz_jobs = 8;
 
 // The argv with a number of jobs put first, for a batch; a --jobs of the
 // input's own comes later and wins.
@@ -129,13 +129,13 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     for (const std::string& a : input.args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     command_line line = parse_command_line(program, static_cast<int>(argv.size() - 1), argv.data());
-    // A batch computes on the reading thread, then for one input in eight on
+    // A batch computes on the reading thread, then for one input in four on
     // two workers: the output must not change. (Without a --jobs, it would
     // start a worker per CPU.)
     unsigned hash = 0;
     for (std::size_t i = 0; i < size; ++i) hash = hash * 31 + data[i];
     std::vector<const char*> first = line.batch ? with_jobs(argv, "--jobs=1") : argv;
-    const bool on_workers = line.batch && hash % 8 == 0;
+    const bool on_workers = line.batch && hash % 4 == 0;
     std::vector<const char*> second = with_jobs(argv, "--jobs=2");
     if (line.batch) {
         // A batch reads the files it names: a fuzzer reads none of the

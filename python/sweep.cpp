@@ -83,6 +83,7 @@ struct chunk {
     std::vector<outcome> out;
     failure bad;  // a cell of row first + count, which the rows before it precede
     std::atomic<std::size_t> next{0};
+    int active = 0;  // the workers' tasks on it not yet done, under the feed's mutex
 };
 
 // What the workers share with the thread that feeds them.
@@ -96,7 +97,6 @@ struct feed {
     std::atomic<bool> exhausted{false};
     std::mutex mutex;
     std::condition_variable idle;
-    int active = 0;
 };
 
 // The rows of one chunk, a group at a time, until none is left or the
@@ -126,7 +126,7 @@ void work(feed& f, chunk& ch) {
         }
     }
     std::lock_guard<std::mutex> lock(f.mutex);
-    if (--f.active == 0) f.idle.notify_all();
+    if (--ch.active == 0) f.idle.notify_all();
 }
 
 class sweeper {
@@ -158,21 +158,33 @@ public:
 
     // Runs every row: the first failure in row order, or none; `notes`
     // gets (row, warning) tuples and `exact`, when not None, six lists of
-    // Reals filled in.
+    // Reals filled in. While the workers run one chunk, the next is read
+    // and queued behind it, so that no worker waits for another at a
+    // chunk's end.
     failure run_all(py::list& notes, py::object exact) {
         chunk* now = &a_;
         chunk* ahead = &b_;
         read(*now, 0);
+        start(*now);
+        bool more = !now->bad.any && now->count < feed_.rows;
+        if (more) {
+            read(*ahead, now->count);
+            start(*ahead);
+        }
         for (;;) {
-            start(*now);
-            std::size_t end = now->first + now->count;
-            if (!now->bad.any && end < feed_.rows) read(*ahead, end);
-            wait();
+            wait(*now);
             failure f = harvest(*now, notes, exact);
             if (f.any) return f;
             if (now->bad.any) return now->bad;
-            if (end >= feed_.rows) return failure();
+            if (!more) return failure();
             std::swap(now, ahead);
+            // `now` runs; `ahead` is done with and takes the rows after it.
+            std::size_t end = now->first + now->count;
+            more = !now->bad.any && end < feed_.rows;
+            if (more) {
+                read(*ahead, end);
+                start(*ahead);
+            }
         }
     }
 
@@ -241,14 +253,14 @@ private:
         int tasks = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(pool_->size()), groups));
         if (tasks == 0) {
             if (ch.count == 0) return;
-            feed_.active = 1;
+            ch.active = 1;
             py::gil_scoped_release unlocked;
             work(feed_, ch);
             return;
         }
         {
             std::lock_guard<std::mutex> lock(feed_.mutex);
-            feed_.active = tasks;
+            ch.active = tasks;
         }
         for (int t = 0; t < tasks; ++t) pool_->submit([this, &ch] { work(feed_, ch); });
     }
@@ -256,12 +268,12 @@ private:
     // Waits for the workers, looking for signals (Ctrl-C) in between: on
     // one, the workers stop after their current group and Python's
     // exception (KeyboardInterrupt) goes up.
-    void wait() {
+    void wait(chunk& ch) {
         for (;;) {
             {
                 py::gil_scoped_release unlocked;
                 std::unique_lock<std::mutex> lock(feed_.mutex);
-                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [this] { return feed_.active == 0; }))
+                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [&ch] { return ch.active == 0; }))
                     break;
             }
             if (PyErr_CheckSignals() != 0) {
@@ -273,13 +285,15 @@ private:
         if (feed_.exhausted) throw std::bad_alloc();  // MemoryError, as Python's own
     }
 
+    // Waits for every task on either chunk, without looking for signals.
     void quiet_wait() {
+        auto idle = [this] { return a_.active == 0 && b_.active == 0; };
         std::unique_lock<std::mutex> lock(feed_.mutex);
-        if (feed_.active == 0) return;
+        if (idle()) return;
         lock.unlock();
         py::gil_scoped_release unlocked;
         lock.lock();
-        feed_.idle.wait(lock, [this] { return feed_.active == 0; });
+        feed_.idle.wait(lock, idle);
     }
 
     failure harvest(chunk& ch, py::list& notes, py::object& exact) {

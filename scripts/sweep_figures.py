@@ -10,7 +10,9 @@ CODE is double_chip (the default), single_chip or secded. The table is a
 study's: the README's rates with the transient rate of mode 5 swept over
 both widths, as CSV for the program (--input-format=csv --csv --log10,
 whose output goes to /dev/null) and as a DataFrame for sweep(). Each time
-is the best of three runs. The program's memory is its peak resident size;
+is the best of three runs, of wall time and of CPU time (all threads): on a
+loaded machine the wall times mostly show the load. The program's memory is
+its peak resident size;
 sweep()'s is measured in a fresh interpreter: its peak resident size after
 the sweep less before it, less the float64 columns of the result (the
 input's and the twelve the sweep adds).
@@ -18,6 +20,7 @@ input's and the twelve the sweep adds).
 
 import os
 import pathlib
+import resource
 import subprocess
 import sys
 import tempfile
@@ -47,12 +50,25 @@ def study(count):
 
 
 def best(run):
-    times = []
+    """The least wall time and the least CPU time (user and system, all
+    threads) of three runs: on a loaded machine the CPU time shows the work
+    done when the wall time shows mostly the others' load."""
+    walls, cpus = [], []
     for _ in range(3):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        start, used = time.perf_counter(), run()
+        walls.append(time.perf_counter() - start)
+        cpus.append(used)
+    return min(walls), min(cpus)
+
+
+def cpu_of(usage):
+    return usage.ru_utime + usage.ru_stime
+
+
+def sweep_run(table, jobs):
+    before = cpu_of(resource.getrusage(resource.RUSAGE_SELF))
+    eccfit.sweep(code, table, jobs=jobs)
+    return cpu_of(resource.getrusage(resource.RUSAGE_SELF)) - before
 
 
 # The peak is reset (clear_refs 5) once the table is read, so that only
@@ -82,26 +98,31 @@ def main():
         table.to_csv(csv, index=False, float_format="%.17g")
         pickle = pathlib.Path(scratch) / "table.pkl"
         table.to_pickle(pickle)
-        print(f"{code}, {len(table)} rows; seconds (best of 3), and bytes per row beyond the float64 columns")
-        print(f"{'threads':>8} {'program':>9} {'sweep()':>9} {'ratio':>6} {'program MB':>11} {'sweep B/row':>12}")
+        print(f"{code}, {len(table)} rows: seconds (best of 3) of wall and of CPU time, the program's peak")
+        print("resident size, and the bytes a sweep holds per row beyond its result's float64 columns")
+        print(f"{'threads':>8} {'program':>8} {'sweep()':>8} {'ratio':>6} {'CPU prog':>9} {'CPU sweep':>10} "
+              f"{'prog MB':>8} {'sweep B/row':>12}")
         for jobs in ("1", "default"):
             options = ["--input-format=csv", "--csv", "--log10"] + ([] if jobs == "default" else ["--jobs", jobs])
+            peak = 0.0
 
             def cli():
+                nonlocal peak
                 with open(csv) as f:
-                    subprocess.run([str(program)] + options, stdin=f, stdout=subprocess.DEVNULL, check=True)
+                    child = subprocess.Popen([str(program)] + options, stdin=f, stdout=subprocess.DEVNULL)
+                    _, status, usage = os.wait4(child.pid, 0)
+                    child.returncode = status
+                peak = usage.ru_maxrss / 1024
+                return cpu_of(usage)
 
-            cli_time = best(cli)
-            sweep_time = best(lambda: eccfit.sweep(code, table, jobs=None if jobs == "default" else int(jobs)))
-            with open(csv) as f:
-                child = subprocess.Popen([str(program)] + options, stdin=f, stdout=subprocess.DEVNULL)
-                peak = os.wait4(child.pid, 0)[2].ru_maxrss / 1024
-                child.returncode = 0
+            cli_wall, cli_cpu = best(cli)
+            sweep_wall, sweep_cpu = best(lambda: sweep_run(table, None if jobs == "default" else int(jobs)))
             done = subprocess.run([sys.executable, "-c", memory_script, str(pickle), jobs, code],
                                   capture_output=True, text=True, check=True, env=dict(os.environ))
             per_row = float(done.stdout.split()[0])
-            print(f"{jobs:>8} {cli_time:9.3f} {sweep_time:9.3f} {cli_time / sweep_time:6.2f} {peak:11.1f} "
-                  f"{per_row:12.0f}")
+            print(f"{jobs:>8} {cli_wall:8.3f} {sweep_wall:8.3f} {cli_wall / sweep_wall:6.2f} {cli_cpu:9.3f} "
+                  f"{sweep_cpu:10.3f} {peak:8.1f} {per_row:12.0f}")
+        print(f"load average: {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
 
 
 if __name__ == "__main__":

@@ -101,26 +101,25 @@ def _from_rows(table, wanted):
 def _label(index, row):
     if index is None:
         return str(row)
-    label = index[row]
-    try:
-        import numpy as np
+    import numpy as np
 
-        if isinstance(label, (int, np.integer)) and not isinstance(label, (bool, np.bool_)):
-            return str(int(label))
-    except ImportError:
-        pass
+    label = index[row]
+    if isinstance(label, (int, np.integer)) and not isinstance(label, (bool, np.bool_)):
+        return str(int(label))
     return _core.quote(str(label))
 
 
 def _is_dask(table):
-    return type(table).__module__.split(".")[0] == "dask" and hasattr(table, "map_partitions")
+    # dask.dataframe's collections, or dask_expr's in later versions.
+    return type(table).__module__.split(".")[0] in ("dask", "dask_expr") and hasattr(table, "map_partitions")
 
 
 def _dask_sweep(code, table, jobs, exact):
     import dask.dataframe as dd
 
     if not isinstance(table, dd.DataFrame):
-        raise TypeError(f"sweep() takes a Dask DataFrame, not a {type(table).__name__}")
+        raise TypeError("sweep() takes a pandas DataFrame, a Dask DataFrame or an iterable of mappings "
+                        f"(one per row, such as a list of dicts), not a Dask {type(table).__name__}")
     # The empty partition's sweep is the result's layout; each partition on
     # one thread unless asked otherwise, as a Dask worker runs a task each.
     meta = sweep(code, table._meta, jobs=1, exact=exact)

@@ -31,14 +31,13 @@ const std::string header = "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,
 const std::string row_tenths = "1,x4,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1.0,1.1,1.2\n";
 const std::string row_ones = "2,x8,1,1,1,1,1,1,1,1,1,1,1,1\n";
 
-// A file in the temporary directory, gone when the test ends. Its name
-// holds the test's line, since ctest runs each test as a process of its own
-// and in parallel.
+// A file of the running test's own, gone when it ends: ctest runs the
+// tests of this program side by side, and their files share names.
 struct temp_file {
     std::string path;
     temp_file(const std::string& name, const std::string& text)
         : path(::testing::TempDir() + "eccfit_files_test_" +
-               std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()) + "_" + name) {
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name) {
         std::ofstream(path, std::ios::binary) << text;
     }
     ~temp_file() { std::remove(path.c_str()); }

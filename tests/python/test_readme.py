@@ -35,12 +35,11 @@ def test_notebook_example(tmp_path):
     example = section("### A notebook example")
     (code,) = blocks(example, "python")
     (printed,) = blocks(example, "text")
-    (tmp_path / "docs").mkdir()
     env = dict(os.environ, MPLBACKEND="Agg")
     done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout == printed
-    figure = tmp_path / "docs" / "sweep.png"
+    figure = tmp_path / "sweep.png"  # in the folder it runs in
     assert figure.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert "](docs/sweep.png)" in example and (source / "docs" / "sweep.png").exists()
 
