@@ -229,10 +229,14 @@ public:
         // work of reading and printing it, under a microsecond: a worker
         // takes a thousand of them at once, or handing it the task costs
         // more than the task.
+        // Its chunks hold one such task: fresh slots cost more than the
+        // lines' own work, so the lines in flight stay few, and the reading
+        // thread, which reads and prints every line, bounds the speed
+        // before a handful of workers do.
         task_lines_ = (run.program.fixed_rates ? 64 : 1) * group_size;
         bool threaded = jobs > 1;
         std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
-        most_lines_ = std::min<std::size_t>(lines, 8192);
+        most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
         // Chunks start as a single thread's and stay so until the lines
         // read come to a few tasks, then grow with the lines read: a short
         // batch reads, computes and prints as one thread does, its few
@@ -240,8 +244,8 @@ public:
         chunk_lines_ = std::min<std::size_t>(most_lines_, 4 * group_size);
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about the threads that run times the line
-        // bound in all.
-        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
+        // bound in all (see compute).
+        chunk_bytes_ = max_line_bytes;
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
@@ -440,17 +444,21 @@ bool pipeline::distinct_keys(const csv_columns& columns) {
 }
 
 void pipeline::compute(chunk& c) {
-    // Workers start as tasks come for them, up to the jobs: a batch of no
-    // more than one task runs as fast as one thread can, and a short one
-    // starts no more threads than it has tasks.
+    // Workers start once the lines read come to a few tasks, and then as
+    // tasks come for them, up to the jobs: a short batch runs as fast as
+    // one thread can, and no more threads start than there are tasks.
     const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
-    if (jobs_ > 1 && tasks > 1 && pool_.size() < jobs_ && !started_) {
+    if (jobs_ > 1 && !started_ && lines_read_ >= 4 * task_lines_) {
         std::size_t queued = tasks;
         for (const auto& f : flight_) queued += f->pending;
         int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));
-        pool_.start(want);
-        // All of them, or as many as the system would give.
-        started_ = pool_.size() >= jobs_ || pool_.size() < want;
+        if (want > pool_.size()) {
+            pool_.start(want);
+            // All of them, or as many as the system would give.
+            started_ = pool_.size() >= jobs_ || pool_.size() < want;
+            chunk_bytes_ =
+                std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
+        }
     }
     if (pool_.size() == 0) {
         for (std::size_t g = 0; g < c.count; g += group_size)
@@ -483,6 +491,11 @@ void pipeline::compute(chunk& c) {
 }
 
 void pipeline::wait_for(chunk& c) {
+    // Tasks still queued run here rather than wait for a worker: on a busy
+    // machine the workers may get little CPU, and the reading thread then
+    // does the work one job would.
+    while (c.pending != 0 && pool_.run_one()) {
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&c] { return c.pending == 0; });
 }

@@ -62,7 +62,14 @@ bool read_cell(py::handle v, bool width, field& f, cell_error& error) {
         long long small = PyLong_AsLongLong(v.ptr());
         if (small == -1 && PyErr_Occurred()) {
             PyErr_Clear();
-            f = {true, v.attr("__format__")("#x").cast<std::string>(), real()};
+            // Its decimal digits, as a user would write them and a warning
+            // shows them; past Python's limit on those, its hexadecimal ones.
+            PyObject* digits = PyObject_Str(v.ptr());
+            if (!digits) PyErr_Clear();
+            f = {true,
+                 digits ? py::reinterpret_steal<py::str>(digits).cast<std::string>()
+                        : v.attr("__format__")("#x").cast<std::string>(),
+                 real()};
         } else {
             f = {true, int_text(small), real()};
         }

@@ -28,8 +28,8 @@ struct cell_error {
 // type (KeyboardInterrupt in a __float__, MemoryError) propagate.
 bool read_cell(pybind11::handle v, bool width, field& f, cell_error& error);
 
-// The same for an int's text: the reader's hexadecimal form, which Python
-// writes for an int of any size.
+// An int64's text for the reader: its hexadecimal form, exact and quick
+// to write. (An int beyond int64 goes as its decimal digits.)
 std::string int_text(long long v);
 
 // A Python str inside a message, quoted as the programs quote user text:

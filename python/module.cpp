@@ -286,7 +286,7 @@ py::list warnings_of(const outcome& o) {
 }
 
 // One configuration: (banner, six Reals, warnings), or ValueError.
-py::tuple compute(const std::string& name, py::handle row) {
+py::tuple compute(const std::string& name, py::handle row, bool unnormalised) {
     code c = code_of(name);
     std::vector<field> fields = fields_of(row, field_count(c));
     class_rates fixed{};
@@ -294,7 +294,7 @@ py::tuple compute(const std::string& name, py::handle row) {
     outcome o;
     {
         c_locale_scope numbers;
-        o = run(c, fields, fixed);
+        o = run(c, fields, fixed, unnormalised);
     }
     if (!o.ok) throw py::value_error(o.error);
     py::tuple rates(class_count);
@@ -310,12 +310,14 @@ PYBIND11_MODULE(_core, m) {
     using namespace eccfit::python;
     m.doc() = "The core of the eccfit package: the working real and the three models.";
     bind_real(m);
-    m.def("compute", &compute, py::arg("code"), py::arg("fields"),
-          "One configuration: (banner, six Reals, warnings). Fields in command-line order.");
+    m.def("compute", &compute, py::arg("code"), py::arg("fields"), py::arg("unnormalised") = false,
+          "One configuration: (banner, six Reals, warnings). Fields in command-line order; with "
+          "unnormalised, the model's own rates times the scale factor.");
     bind_sweep(m);
     m.def("quote", &quoted, py::arg("text"), "A text inside a message, quoted as the programs quote user text.");
     m.def(
-        "real_of_parts", [](bool negative, std::uint64_t sig, int exp) { return eccfit::make_real(negative, sig, exp); },
+        "real_of_parts",
+        [](bool negative, std::uint64_t sig, int exp) { return eccfit::make_real(negative, sig, exp); },
         py::arg("negative"), py::arg("sig"), py::arg("exp"),
         "The real (-1)**negative * sig * 2**exp, given a representable value; overflow gives an infinity.");
     m.attr("version") = ECCFIT_VERSION;

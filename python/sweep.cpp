@@ -90,6 +90,7 @@ struct chunk {
 struct feed {
     code c;
     class_rates fixed{};
+    bool unnormalised = false;
     double* values[class_count];  // row i of class k at values[k][i]
     double* logs[class_count];
     std::size_t rows;
@@ -107,7 +108,7 @@ void work(feed& f, chunk& ch) {
     for (std::size_t g; !f.stop && (g = ch.next.fetch_add(1)) < groups;) {
         std::size_t first = g * group, count = std::min(group, ch.count - first);
         try {
-            run(f.c, &ch.fields[first], &ch.out[first], count, f.fixed);
+            run(f.c, &ch.fields[first], &ch.out[first], count, f.fixed, f.unnormalised);
             for (std::size_t i = first; i < first + count; ++i) {
                 const outcome& o = ch.out[i];
                 if (!o.ok) continue;
@@ -131,9 +132,10 @@ void work(feed& f, chunk& ch) {
 
 class sweeper {
 public:
-    sweeper(code c, std::vector<column> columns, std::size_t rows, int jobs, double* const* out)
+    sweeper(code c, std::vector<column> columns, std::size_t rows, int jobs, bool unnormalised, double* const* out)
         : columns_(std::move(columns)) {
         feed_.c = c;
+        feed_.unnormalised = unnormalised;
         if (c == code::secded) feed_.fixed = secded_class_rates();
         for (int k = 0; k < class_count; ++k) {
             feed_.values[k] = out[k];
@@ -273,8 +275,7 @@ private:
             {
                 py::gil_scoped_release unlocked;
                 std::unique_lock<std::mutex> lock(feed_.mutex);
-                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [&ch] { return ch.active == 0; }))
-                    break;
+                if (feed_.idle.wait_for(lock, std::chrono::milliseconds(20), [&ch] { return ch.active == 0; })) break;
             }
             if (PyErr_CheckSignals() != 0) {
                 feed_.stop = true;
@@ -330,11 +331,10 @@ private:
 // class rates' float64 columns, then their log10 columns, each one
 // contiguous and writable. Gives None, or the first failure as
 // (is_type_error, row, column, message); and the warnings as (row, text).
-py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out,
-                py::object exact) {
+py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out, py::object exact,
+                bool unnormalised) {
     code c = code_of(name);
-    if (static_cast<int>(sources.size()) != field_count(c))
-        throw py::value_error("expected a column per field");
+    if (static_cast<int>(sources.size()) != field_count(c)) throw py::value_error("expected a column per field");
     if (out.size() != 2 * class_count) throw py::value_error("expected twelve result columns");
     std::vector<py::array_t<double>> arrays;
     double* targets[2 * class_count];
@@ -351,7 +351,7 @@ py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int
     py::list notes;
     failure f;
     if (rows > 0) {
-        sweeper s(c, std::move(columns), rows, jobs, targets);
+        sweeper s(c, std::move(columns), rows, jobs, unnormalised, targets);
         f = s.run_all(notes, exact);
     }
     py::object bad = py::none();
@@ -363,7 +363,7 @@ py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int
 
 void bind_sweep(py::module_& m) {
     m.def("sweep", &sweep, py::arg("code"), py::arg("columns"), py::arg("rows"), py::arg("jobs"), py::arg("out"),
-          py::arg("exact"),
+          py::arg("exact"), py::arg("unnormalised") = false,
           "Runs a table's configuration columns into the twelve float64 arrays `out` (the rates, then "
           "their log10): (first failure or None, warnings).");
 }

@@ -181,13 +181,14 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     } else if (wide) {
         first = first_start;
         rest = rest_start;
+        // b as the real forms it, each product in a block of normal values.
+        bad = far;
         lane_real bk = gr.gk[0][r.slot[0]];
-        if (r.depth > 1) bk = lanes::times(gr.gk[1][r.slot[1]], bk);
-        if (r.depth > 2) bk = lanes::times(gr.gk[2][r.slot[2]], bk);
+        if (r.depth > 1) bk = lanes::times(gr.gk[1][r.slot[1]], bk), bad |= lanes::abnormal_block(bk.k);
+        if (r.depth > 2) bk = lanes::times(gr.gk[2][r.slot[2]], bk), bad |= lanes::abnormal_block(bk.k);
         const lane_real* a = gr.gk[r.depth];
         const lane_real& w = gr.wk[block][r.slot[0]];
         const doubles c = gr.cd[block];
-        bad = far;
         if (uses_first) lanes::run_wide_chain(a, bk, w, c, 0, split, first, bad);
         if (uses_rest) lanes::run_wide_chain(a, bk, w, c, split, end, rest, bad);
         bad &= ~gr.idle;

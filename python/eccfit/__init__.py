@@ -101,8 +101,8 @@ class Result:
         return f"<eccfit.Result {self.code}: {inner}>"
 
 
-def _run(code, fields):
-    banner, rates, notes = _compute(code, fields)
+def _run(code, fields, unnormalised):
+    banner, rates, notes = _compute(code, fields, bool(unnormalised))
     for note in notes:
         _warnings.warn(note, stacklevel=3)
     return Result(banner, rates)
@@ -118,23 +118,29 @@ def _rates(rates):
     return rates
 
 
-def secded(scale):
-    """The SECDED code over 18 devices with its built-in fault data, times `scale`."""
-    return _run("secded", [scale])
+def secded(scale, unnormalised=False):
+    """The SECDED code over 18 devices with its built-in fault data, times `scale`.
+
+    The six rates are rescaled to add up to 40.33 (times `scale`), as the
+    programs print them; with unnormalised=True they are the model's own in
+    FIT, times `scale`, as --unnormalised prints them.
+    """
+    return _run("secded", [scale], unnormalised)
 
 
-def single_chip(scale, width, rates):
+def single_chip(scale, width, rates, unnormalised=False):
     """The single-chip-correct symbol code ("ChipkillSC").
 
     `width` is "x4" (36 devices) or "x8" (18 devices); `rates` the twelve FIT
-    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5.
+    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5;
+    `unnormalised` as for secded().
     """
-    return _run("single_chip", [scale, width] + _rates(rates))
+    return _run("single_chip", [scale, width] + _rates(rates), unnormalised)
 
 
-def double_chip(scale, width, rates):
+def double_chip(scale, width, rates, unnormalised=False):
     """The double-chip-detect symbol code ("ChipkillDC"); arguments as single_chip()."""
-    return _run("double_chip", [scale, width] + _rates(rates))
+    return _run("double_chip", [scale, width] + _rates(rates), unnormalised)
 
 
 from ._sweep import sweep  # noqa: E402

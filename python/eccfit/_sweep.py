@@ -114,7 +114,7 @@ def _is_dask(table):
     return type(table).__module__.split(".")[0] in ("dask", "dask_expr") and hasattr(table, "map_partitions")
 
 
-def _dask_sweep(code, table, jobs, exact):
+def _dask_sweep(code, table, jobs, exact, unnormalised):
     import dask.dataframe as dd
 
     if not isinstance(table, dd.DataFrame):
@@ -122,23 +122,23 @@ def _dask_sweep(code, table, jobs, exact):
                         f"(one per row, such as a list of dicts), not a Dask {type(table).__name__}")
     # The empty partition's sweep is the result's layout; each partition on
     # one thread unless asked otherwise, as a Dask worker runs a task each.
-    meta = sweep(code, table._meta, jobs=1, exact=exact)
+    meta = sweep(code, table._meta, jobs=1, exact=exact, unnormalised=unnormalised)
     # Without known divisions the index may start afresh in each partition
     # (as dd.read_csv makes it), so a bad row's label names its partition too.
-    return table.map_partitions(_partition, code, 1 if jobs is None else jobs, exact, not table.known_divisions,
-                                meta=meta)
+    return table.map_partitions(_partition, code, 1 if jobs is None else jobs, exact, unnormalised,
+                                not table.known_divisions, meta=meta)
 
 
-def _partition(part, code, jobs, exact, local, partition_info=None):
+def _partition(part, code, jobs, exact, unnormalised, local, partition_info=None):
     try:
-        return sweep(code, part, jobs=jobs, exact=exact)
+        return sweep(code, part, jobs=jobs, exact=exact, unnormalised=unnormalised)
     except (TypeError, ValueError) as error:
         if not local or partition_info is None:
             raise
         raise type(error)(f"partition {partition_info['number']}: {error}") from None
 
 
-def sweep(code, table, jobs=None, exact=False):
+def sweep(code, table, jobs=None, exact=False, unnormalised=False):
     """Compute every configuration of `table` and return a pandas DataFrame.
 
     `code` is "secded", "single_chip" or "double_chip", or a program's name
@@ -160,7 +160,9 @@ def sweep(code, table, jobs=None, exact=False):
     --log10 prints with 17 significant digits: -inf for 0, nan for a NaN or
     a negative rate), and with exact=True also exact_CE_tr ...
     exact_SDC_pr, the eccfit.Real values. The values are those the command
-    line prints, bit for bit.
+    line prints, bit for bit: rescaled to add up to 40.33 times the scale,
+    or with unnormalised=True the model's own rates in FIT times the scale,
+    as --unnormalised prints them.
 
     The rows are read a chunk at a time and computed sixteen at a time side
     by side, as the programs' batches are, on `jobs` threads (0 to 1024, as
@@ -194,7 +196,7 @@ def sweep(code, table, jobs=None, exact=False):
         # Up to the programs' bound; 0 is the default, as for --jobs.
         jobs = _whole("jobs", jobs, 0, 1024)
     if _is_dask(table):
-        return _dask_sweep(code, table, jobs, exact)
+        return _dask_sweep(code, table, jobs, exact, unnormalised)
     import numpy as np
     import pandas as pd
 
@@ -228,7 +230,7 @@ def sweep(code, table, jobs=None, exact=False):
         array = result[name].to_numpy()
         arrays.append(array if array.flags.writeable and array.flags.c_contiguous else np.zeros(count))
     reals = [[None] * count for _ in class_names] if exact else None
-    bad, notes = _core.sweep(code, sources, count, jobs or 0, arrays, reals) if count else (None, [])
+    bad, notes = _core.sweep(code, sources, count, jobs or 0, arrays, reals, bool(unnormalised)) if count else (None, [])
     for row, note in notes:
         _warnings.warn(f"row {_label(index, row)}: {note}", stacklevel=2)
     if bad is not None:

@@ -2,6 +2,7 @@
 configuration."""
 
 import math
+import re
 import subprocess
 import sys
 import threading
@@ -190,10 +191,16 @@ def test_cells_are_read_alike_in_any_table():
     labelled = pd.DataFrame({"scale": [1.0, None, 2.0]}, index=["a", "b", "c"], dtype=object)
     with pytest.raises(TypeError, match=message.format("'b'")):
         eccfit.sweep("secded", labelled)
-    huge = eccfit.sweep("secded", [{"scale": 10**400}, {"scale": -10**400}], exact=True)
-    for (_, row), value in zip(huge.iterrows(), (10**400, -10**400)):
-        assert [format(row["exact_" + n], ".17g") for n in eccfit.class_names] == \
-            [format(x, ".17g") for x in eccfit.secded(value)]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        huge = eccfit.sweep("secded", [{"scale": 10**400}, {"scale": -10**400}], exact=True)
+        for (_, row), value in zip(huge.iterrows(), (10**400, -10**400)):
+            assert [format(row["exact_" + n], ".17g") for n in eccfit.class_names] == \
+                [format(x, ".17g") for x in eccfit.secded(value)]
+    # Where the programs warn of a number beyond the double range, so does
+    # the module, showing the int's digits.
+    for w in caught:
+        assert re.fullmatch(r"(row [01]: )?'-?1000+'\.\.\. \(40[12] bytes\) read as -?inf", str(w.message)), w
     assert (huge.loc[0, list(eccfit.class_names)] == math.inf).all()
     # Columns of other kinds are read as their cells are.
     kinds = pd.DataFrame({"scale": np.array([1.5, 2.0], dtype=np.float32), "n": pd.array([1, None], dtype="Int64")})
@@ -257,7 +264,7 @@ def test_ctrl_c_stops_the_threads(rng, tmp_path):
     # last row, which could not run, is reached, raises KeyboardInterrupt,
     # leaves no thread behind, and the next sweep runs as ever.
     table = frame(rng, 16)
-    table = pd.concat([table] * 20000, ignore_index=True)
+    table = table.iloc[np.tile(np.arange(16), 20000)].reset_index(drop=True)
     table.loc[len(table) - 1, "width"] = "x16"
     path = tmp_path / "table.pkl"
     table.to_pickle(path)
