@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -36,6 +39,36 @@ std::vector<std::string> symbol_lines() {
     std::vector<std::string> lines;
     for (const char* width : {"x4", "x8"})
         for (const char* r : rates) lines.push_back(std::string("1 ") + width + " " + r);
+    return lines;
+}
+
+// Double-chip lines of one kind of rates, drawn from a fixed seed, both
+// widths: realistic (log-uniform 0.01 to 20 FIT), the same with a quarter
+// of the rates zero, the same with one rate per line far below the double
+// range (log-uniform 1e-320 to 1e-100), and every rate log-uniform from
+// 1e-300 to 1e3.
+enum rate_kind { realistic, quarter_zero, one_far, wide };
+
+std::vector<std::string> rate_lines(rate_kind kind) {
+    std::mt19937_64 rng(17 + static_cast<unsigned>(kind));
+    auto log_uniform = [&rng](double lo, double hi) {
+        return std::pow(10.0, std::uniform_real_distribution<double>(std::log10(lo), std::log10(hi))(rng));
+    };
+    std::vector<std::string> lines;
+    for (int k = 0; k < 256; ++k) {
+        double r[12];
+        for (double& x : r) x = kind == wide ? log_uniform(1e-300, 1e3) : log_uniform(0.01, 20);
+        if (kind == quarter_zero)
+            for (double& x : r) x = rng() % 4 == 0 ? 0 : x;
+        if (kind == one_far) r[rng() % 12] = log_uniform(1e-320, 1e-100);
+        std::string line = k % 2 ? "1 x8" : "1 x4";
+        char field[40];
+        for (double x : r) {
+            std::snprintf(field, sizeof field, " %.6g", x);
+            line += field;
+        }
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -81,6 +114,54 @@ BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lin
 BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), 0);
 BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), 1);
 BENCHMARK_CAPTURE(batch, symbol_two_csv_log10, eccfit::double_chip_program, symbol_lines(), 2);
+BENCHMARK_CAPTURE(batch, realistic, eccfit::double_chip_program, rate_lines(realistic), 0);
+BENCHMARK_CAPTURE(batch, quarter_zero, eccfit::double_chip_program, rate_lines(quarter_zero), 0);
+BENCHMARK_CAPTURE(batch, one_far, eccfit::double_chip_program, rate_lines(one_far), 0);
+BENCHMARK_CAPTURE(batch, wide, eccfit::double_chip_program, rate_lines(wide), 0);
+
+// The bound of a double-chip configuration's arithmetic on this machine:
+// its 22572 chained divisions, each step acc = (t + acc) / c as the blocks
+// do it, in independent chains that fill the widest vector divider the
+// processor has, eight registers in flight. Per configuration: the time of
+// one lane's chain.
+constexpr int chained_divisions = 22572;
+constexpr int chains_in_flight = 8;
+
+template <class vector>
+inline void divide_chains(benchmark::State& state, int lanes) {
+    vector acc[chains_in_flight], t, c;
+    for (int k = 0; k < lanes; ++k) t[k] = 0x1p-30, c[k] = 58905;
+    for (auto& a : acc)
+        for (int k = 0; k < lanes; ++k) a[k] = 1;
+    for (auto _ : state) {
+        for (int s = 0; s < chained_divisions; ++s)
+#pragma GCC unroll 8
+            for (auto& a : acc) a = (t + a) / c;
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * chains_in_flight * lanes);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double zmm __attribute__((vector_size(64)));
+typedef double ymm __attribute__((vector_size(32)));
+__attribute__((target("avx512f"))) void divide_zmm(benchmark::State& state) { divide_chains<zmm>(state, 8); }
+__attribute__((target("avx2"))) void divide_ymm(benchmark::State& state) { divide_chains<ymm>(state, 4); }
+#pragma GCC diagnostic pop
+#endif
+typedef double xmm __attribute__((vector_size(16)));
+
+void ideal_divide(benchmark::State& state) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return divide_zmm(state);
+    if (__builtin_cpu_supports("avx2")) return divide_ymm(state);
+#endif
+    divide_chains<xmm>(state, 2);
+}
+BENCHMARK(ideal_divide)->Name("ideal/divide");
 
 // What a batch does per configuration once the frame hands the model entry
 // a group of lines at a time: read the fields, run the models side by side,
@@ -135,9 +216,9 @@ struct ld_configuration {
     long double rates[12];  // transient slots first
 };
 
-std::vector<ld_configuration> ld_configurations() {
+std::vector<ld_configuration> ld_configurations(const std::vector<std::string>& lines = symbol_lines()) {
     std::vector<ld_configuration> all;
-    for (const std::string& line : symbol_lines()) {
+    for (const std::string& line : lines) {
         std::istringstream in(line);
         std::string scale, width, field;
         in >> scale >> width;
@@ -162,6 +243,21 @@ void long_double_symbol(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(long_double_symbol, eccfit::oracle::single_chip_pass)->Name("long_double/symbol_one");
 BENCHMARK_TEMPLATE(long_double_symbol, eccfit::oracle::double_chip_pass)->Name("long_double/symbol_two");
+
+void long_double_rates(benchmark::State& state, rate_kind kind) {
+    x87_precision_53 pc;
+    std::vector<ld_configuration> all = ld_configurations(rate_lines(kind));
+    for (auto _ : state)
+        for (ld_configuration& c : all) {
+            benchmark::DoNotOptimize(c);
+            benchmark::DoNotOptimize(eccfit::oracle::double_chip_pass(c.device_count, c.rates));
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
+}
+BENCHMARK_CAPTURE(long_double_rates, realistic, realistic)->Name("long_double/realistic");
+BENCHMARK_CAPTURE(long_double_rates, quarter_zero, quarter_zero)->Name("long_double/quarter_zero");
+BENCHMARK_CAPTURE(long_double_rates, one_far, one_far)->Name("long_double/one_far");
+BENCHMARK_CAPTURE(long_double_rates, wide, wide)->Name("long_double/wide");
 #endif
 
 }  // namespace

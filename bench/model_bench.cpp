@@ -97,6 +97,8 @@ BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::portable, tenths)->Name("bl
 BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::portable, late_zero)->Name("blocks_grouped<portable,late_zero>");
 BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx2, tenths)->Name("blocks_grouped<avx2,tenths>");
 BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx2, late_zero)->Name("blocks_grouped<avx2,late_zero>");
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx512, tenths)->Name("blocks_grouped<avx512,tenths>");
+BENCHMARK_TEMPLATE(blocks_grouped, eccfit::lane_set::avx512, late_zero)->Name("blocks_grouped<avx512,late_zero>");
 
 #ifdef ECCFIT_HAVE_X87
 using eccfit::testing::x87_precision_53;

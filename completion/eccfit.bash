@@ -1,13 +1,14 @@
 # Bash completion for eccfit_bitwise, eccfit_symbol_one and eccfit_symbol_two:
 # their options, the values of --output-format, --input-format, --digits
-# and --jobs, and the device width of the symbol codes. It needs nothing
-# but bash; bash-completion loads it by the program's name.
+# and --jobs, and the device width of the symbol codes; file names where
+# none of those fits, for a batch's FILE operands and after < or >. It
+# needs nothing but bash; bash-completion loads it by the program's name.
 
 # The long option that `word` names, by any prefix that names only one, as
 # the programs read it; nothing when none or several do.
 _eccfit_option() {
     local word=$1 option found=
-    for option in batch csv digits help input-format jobs log10 output-format strict version; do
+    for option in batch csv digits help input-format jobs log10 output-format strict unnormalised version; do
         if [[ --$option == "$word" ]]; then
             printf '%s\n' "--$option"
             return
@@ -24,7 +25,7 @@ _eccfit_option() {
 _eccfit_values() {
     case $1 in
         --output-format) printf '%s\n' text csv jsonl ;;
-        --input-format) printf '%s\n' text csv ;;
+        --input-format) printf '%s\n' text csv jsonl ;;
         --digits) printf '%s\n' {1..40} ;;
         --jobs) printf '%s\n' 0 $(seq 1 "$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 1)") ;;
     esac
@@ -34,8 +35,11 @@ _eccfit() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="--batch --csv --digits --help --input-format= --jobs --log10 --output-format= --strict
-        --version -h"
+        --unnormalised --version -h"
     COMPREPLY=()
+
+    # After a redirection comes a file name, which bash offers itself.
+    [[ $prev == *[\<\>] ]] && return
 
     # An option's value: "--opt value", "--opt=value" split by bash at the
     # '=' into three words, or kept as one.
@@ -65,6 +69,8 @@ _eccfit() {
         word=${COMP_WORDS[i]}
         if [[ -n $ended ]]; then
             ((field++))
+        elif [[ $word == *[\<\>] ]]; then
+            ((i++))  # a redirection and its file are no operands
         elif [[ $word == -- ]]; then
             ended=1
         elif [[ $word == = ]]; then
@@ -73,7 +79,7 @@ _eccfit() {
             # --opt = value, the value being the word after the '='.
             if [[ $(_eccfit_option "$word") == --input-format ]]; then
                 csv_input=
-                [[ ${COMP_WORDS[i + 2]} == csv ]] && csv_input=1
+                [[ ${COMP_WORDS[i + 2]} == csv || ${COMP_WORDS[i + 2]} == jsonl ]] && csv_input=1
             fi
         elif [[ $word == -[a-zA-Z-]* && $word != -[iInN]* ]]; then
             case $(_eccfit_option "${word%%=*}") in
@@ -81,7 +87,7 @@ _eccfit() {
                 --input-format)
                     if [[ $word == *=* ]]; then value=${word#*=}; else value=${COMP_WORDS[i + 1]} && ((i++)); fi
                     csv_input=
-                    [[ $value == csv ]] && csv_input=1
+                    [[ $value == csv || $value == jsonl ]] && csv_input=1
                     ;;
                 --digits | --jobs | --output-format) [[ $word != *=* ]] && ((i++)) ;;
             esac
@@ -109,4 +115,5 @@ _eccfit() {
     fi
 }
 
-complete -F _eccfit eccfit_bitwise eccfit_symbol_one eccfit_symbol_two
+# With nothing to offer, bash completes file names (-o default).
+complete -o default -F _eccfit eccfit_bitwise eccfit_symbol_one eccfit_symbol_two

@@ -1,6 +1,7 @@
-"""A sweep on a Dask distributed cluster: the table is cut into chunks, each
-worker runs eccfit.sweep on its chunks, and the pieces come back in order,
-the same table as eccfit.sweep on one machine gives.
+"""A sweep on a Dask distributed cluster: the table is cut into the
+partitions of a Dask DataFrame, eccfit.sweep sweeps each on a worker, and
+the result comes back in order, the same table as eccfit.sweep on one
+machine gives.
 
     python3 examples/dask_sweep.py                   # a local cluster
     python3 examples/dask_sweep.py tcp://host:8786   # an existing scheduler
@@ -19,9 +20,13 @@ import eccfit
 
 def distributed_sweep(client, code, table, chunk_rows=256, **options):
     """eccfit.sweep(code, table, **options), computed on the client's workers."""
-    chunks = [table.iloc[i:i + chunk_rows] for i in range(0, len(table), chunk_rows)]
-    futures = client.map(eccfit.sweep, [code] * len(chunks), chunks, **options)
-    return pd.concat(client.gather(futures))
+    import dask.dataframe as dd
+
+    result = client.compute(eccfit.sweep(code, dd.from_pandas(table, chunksize=chunk_rows), **options)).result()
+    # A frame unpickled from a worker shares its object columns with the
+    # pickle, and pandas (1.5) astype(str) would write over them: a copy
+    # owns its own.
+    return result.copy()
 
 
 def study():

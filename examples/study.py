@@ -9,12 +9,14 @@ which read as 0.0 into a float column, keep their size in the logarithms.
 
     /usr/bin/python3 examples/study.py [BIN_DIR [PNG]]
 
-BIN_DIR holds the programs (build/bin); PNG is where the plot goes
-(docs/study.png).
+BIN_DIR holds the programs: by default the folder on PATH that has them,
+else build/bin beside this folder. PNG is where the plot goes: study.png in
+the current folder by default, wherever the script is run from.
 """
 
 import io
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -26,8 +28,10 @@ import numpy as np
 import pandas as pd
 
 here = pathlib.Path(__file__).resolve().parent
-bin_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else here.parent / "build" / "bin"
-png = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else here.parent / "docs" / "study.png"
+on_path = shutil.which("eccfit_symbol_one")
+default_bin = pathlib.Path(on_path).parent if on_path else here.parent / "build" / "bin"
+bin_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default_bin
+png = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("study.png")
 
 tables = []
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):

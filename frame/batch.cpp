@@ -1,5 +1,7 @@
 #include "frame/batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,11 +15,14 @@
 
 #include "frame/batch_line.h"
 #include "frame/csv_input.h"
+#include "frame/job_messages.h"
 #include "frame/json.h"
+#include "frame/jsonl_input.h"
 #include "frame/line_reader.h"
 #include "frame/normaliser.h"
 #include "frame/output_format.h"
 #include "frame/quote.h"
+#include "frame/system.h"
 #include "frame/threads.h"
 
 namespace eccfit {
@@ -38,6 +43,7 @@ struct batch_slot {
     // retry after memory ran out takes the split as it stands.
     bool split = false;
     int given = 0;
+    const char* extra = nullptr;          // with text input: the first field past the program's, ended in a NUL
     std::vector<std::string_view> cells;  // the input columns the output shows
     enum { skipped, printed, failed, out_of_memory } outcome = skipped;
     std::string text;                   // the block or row; or the message
@@ -68,8 +74,25 @@ struct run_context {
     const class_rates* fixed;
     const output_format& format;
     output_layout layout;
-    csv_input* csv;  // with CSV input
+    // The input being read: its name as the FILE operand gives it, or null
+    // for standard input when there are none; with CSV or JSON Lines
+    // input, the reader of its table, one per input, and the columns its
+    // header (or first object) found.
+    const char* source = nullptr;
+    csv_input* csv = nullptr;
+    jsonl_input* jsonl = nullptr;
+    const csv_columns* columns = nullptr;
+    bool header_out = false;  // the output's header has been written
+    std::string header_from;  // with several tables: where the output's columns came from
+    bool hinted = false;      // text input that looks like CSV has been given the hint
 };
+
+// "line 3: " on standard input alone; "FILE:3: " as GNU tools name a line
+// of a file.
+std::string where(const run_context& run, unsigned long long number) {
+    if (!run.source) return "line " + std::to_string(number) + ": ";
+    return std::string(run.source) + ":" + std::to_string(number) + ": ";
+}
 
 // Whether a line is refused before it is read as fields or CSV: past the
 // length bound, or holding a control character; `why` then says so.
@@ -89,13 +112,13 @@ bool refused(const std::string& line, bool too_long, std::string& why) {
 bool prepare(const run_context& run, batch_slot& slot) {
     slot.warnings.clear();
     slot.outcome = batch_slot::failed;
-    if (run.csv) {
+    if (run.columns) {
         if (slot.unreadable) return false;
-        return map_csv_row(run.csv->columns, slot.record, slot.fields, slot.cells, slot.text);
+        return map_csv_row(*run.columns, slot.record, slot.fields, slot.cells, slot.text);
     }
     if (!slot.split) {
         if (refused(slot.line, slot.too_long, slot.text)) return false;
-        slot.given = split_batch_line(slot.line, run.program.field_count, slot.fields);
+        slot.given = split_batch_line(slot.line, run.program.field_count, slot.fields, &slot.extra);
         slot.split = true;
     }
     int given = slot.given;
@@ -116,12 +139,8 @@ void finish(const run_context& run, batch_slot& slot, model_job& job) {
         slot.text = std::move(job.error);
         return;
     }
-    if (run.options.strict && !job.numbers.partial.empty()) {
-        slot.text = strict_message(job.numbers.partial.front());
-        return;
-    }
-    for (const partial_number& p : job.numbers.partial) slot.warnings.push_back(warning_message(p));
-    class_rates printed = result_normaliser(job.result.rates, job.result.scale_factor);
+    if (!job_messages(job, run.columns ? nullptr : slot.extra, run.options.strict, slot.warnings, slot.text)) return;
+    class_rates printed = printed_rates(run.options, job.result);
     slot.text.clear();
     run.format.record(slot.text, run.layout, {slot.cells.data(), printed});
     slot.outcome = batch_slot::printed;
@@ -163,7 +182,7 @@ void run_group(const run_context& run, batch_slot* slots, std::size_t count) noe
 struct chunk {
     std::vector<batch_slot> slots;
     std::size_t count = 0;
-    std::atomic<std::size_t> pending{0};  // groups still being computed
+    std::atomic<std::size_t> pending{0};  // tasks still being computed
 };
 
 void write_error(byte_sink& err, const program_spec& program, const std::string& text) {
@@ -171,36 +190,81 @@ void write_error(byte_sink& err, const program_spec& program, const std::string&
     err.write(line.data(), line.size());
 }
 
+// An input of the batch: "-" is the run's standard input; any other name a
+// file opened for reading, closed when it goes. No source, and the errno
+// in `error`, when it cannot be opened.
+struct input_file {
+    input_file(const char* name, byte_source& standard) {
+        if (std::strcmp(name, "-") == 0) {
+            source = &standard;
+            return;
+        }
+        fd = open_for_reading(name);
+        if (fd < 0) {
+            error = errno;
+            return;
+        }
+        file = std::make_unique<fd_source>(fd);
+        source = file.get();
+    }
+    ~input_file() {
+        if (fd >= 0) ::close(fd);
+    }
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+
+    byte_source* source = nullptr;
+    int error = 0;
+
+private:
+    int fd = -1;
+    std::unique_ptr<fd_source> file;
+};
+
 class pipeline {
 public:
     pipeline(run_context& run, int jobs, byte_source& in, output_buffer& out, byte_sink& err)
-        : run_(run), lines_(in), out_(out), err_(err), pool_(jobs > 1 ? jobs : 0) {
-        // With one job, or no thread to be had, the reading thread computes.
-        bool threaded = pool_.size() > 0;
-        std::size_t lines = threaded ? 4 * group_size * static_cast<std::size_t>(pool_.size()) : 4 * group_size;
-        chunk_lines_ = std::min<std::size_t>(lines, 8192);
+        : run_(run), lines_(in), out_(out), err_(err), jobs_(jobs) {
+        // A model that computes nothing per line (SECDED) leaves a line the
+        // work of reading and printing it, under a microsecond: a worker
+        // takes a thousand of them at once, or handing it the task costs
+        // more than the task.
+        // Its chunks hold one such task: fresh slots cost more than the
+        // lines' own work, so the lines in flight stay few, and the reading
+        // thread, which reads and prints every line, bounds the speed
+        // before a handful of workers do.
+        task_lines_ = (run.program.fixed_rates ? 64 : 1) * group_size;
+        bool threaded = jobs > 1;
+        std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
+        most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
+        // Chunks start as a single thread's and stay so until the lines
+        // read come to a few tasks, then grow with the lines read: a short
+        // batch reads, computes and prints as one thread does, its few
+        // slots warm in the cache, and takes no room it does not use.
+        chunk_lines_ = std::min<std::size_t>(most_lines_, 4 * group_size);
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about the threads that run times the line
-        // bound in all.
-        chunk_bytes_ = std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
+        // bound in all (see compute).
+        chunk_bytes_ = max_line_bytes;
         names_bytes_ = name_bytes(run.layout);
         int chunks = threaded ? 3 : 1;
         flight_.reserve(static_cast<std::size_t>(chunks));
-        for (int i = 0; i < chunks; ++i) {
-            free_.push_back(std::make_unique<chunk>());
-            free_.back()->slots.resize(chunk_lines_);
-        }
+        for (int i = 0; i < chunks; ++i) free_.push_back(std::make_unique<chunk>());
     }
 
     int run();
     // A CSV header that cannot be used: a usage error.
     const std::string& usage() const { return usage_; }
+    // Whether the run must end here: a usage error, memory or output gone.
+    bool fatal() const { return fatal_; }
 
 private:
     bool read_chunk(chunk& c);
     std::size_t held_bytes(const batch_slot& slot) const;
     bool take_line(batch_slot& slot);
-    bool take_csv_line(batch_slot& slot, line_reader::status s);
+    template <class table>
+    bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
+    bool take_columns(const csv_columns& columns, const std::string& at);
     bool distinct_keys(const csv_columns& columns);
     void compute(chunk& c);
     void wait_for(chunk& c);
@@ -213,7 +277,11 @@ private:
     std::string usage_;
     output_buffer& out_;
     byte_sink& err_;
-    std::size_t chunk_lines_ = 0, chunk_bytes_ = 0;
+    std::size_t chunk_lines_ = 0, most_lines_ = 0, chunk_bytes_ = 0;
+    std::size_t lines_read_ = 0;
+    int jobs_;
+    std::size_t task_lines_ = group_size;  // the lines a worker computes at once
+    bool started_ = false;                 // whether the pool is as large as it gets
     std::size_t names_bytes_ = 0;  // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
     // Oldest first; its room is taken at the start, so that keeping a
@@ -222,7 +290,8 @@ private:
     std::mutex mutex_;
     std::condition_variable done_;
     unsigned long long number_ = 0;
-    bool ended_ = false, read_failed_ = false, failed_ = false, out_of_memory_ = false;
+    bool ended_ = false, read_failed_ = false, failed_ = false, out_of_memory_ = false, fatal_ = false;
+    bool columns_taken_ = false;  // the table's header (or first object) has been matched to the output
     // Last, so that it goes first: its workers finish every task, which
     // touch the chunks and the lock above, before those go.
     worker_pool pool_;
@@ -236,6 +305,9 @@ bool pipeline::read_chunk(chunk& c) {
     c.count = 0;
     std::size_t bytes = 0;
     try {
+        // The chunk's room is taken before its first line, so that a chunk
+        // in flight never needs memory.
+        if (c.slots.capacity() < chunk_lines_) c.slots.reserve(chunk_lines_);
         while (c.count < chunk_lines_ && bytes < chunk_bytes_ && !ended_) {
             if (lines_.may_wait()) {
                 // Lines that took no slot (a CSV header, blanks, comments)
@@ -244,6 +316,8 @@ bool pipeline::read_chunk(chunk& c) {
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }
+            // Within the room taken above: no memory is needed.
+            if (c.count == c.slots.size()) c.slots.emplace_back();
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
             bytes += held_bytes(slot);
@@ -255,6 +329,8 @@ bool pipeline::read_chunk(chunk& c) {
         ended_ = true;
         out_of_memory_ = true;
     }
+    lines_read_ += c.count;
+    if (lines_read_ >= 4 * task_lines_) chunk_lines_ = std::min(lines_read_, most_lines_);
     return c.count > 0;
 }
 
@@ -272,7 +348,7 @@ std::size_t pipeline::held_bytes(const batch_slot& slot) const {
 // Takes the next line into `slot`, or with CSV input the record that ends
 // on it; whether the slot now holds something to run or report.
 bool pipeline::take_line(batch_slot& slot) {
-    std::string& text = run_.csv ? csv_line_ : slot.line;
+    std::string& text = run_.csv || run_.jsonl ? csv_line_ : slot.line;
     slot.split = false;
     line_reader::status s = lines_.next(text);
     if (s == line_reader::end || s == line_reader::failed) {
@@ -281,21 +357,40 @@ bool pipeline::take_line(batch_slot& slot) {
     } else {
         ++number_;
     }
-    if (run_.csv) return take_csv_line(slot, s);
+    if (run_.csv) return take_table_line(*run_.csv, slot, s);
+    if (run_.jsonl) return take_table_line(*run_.jsonl, slot, s);
     if (ended_) return false;
     slot.too_long = s == line_reader::too_long;
     slot.number = number_;
     return true;
 }
 
-bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
-    csv_input& csv = *run_.csv;
+// The columns a table's header found become the output's, at the first
+// table of the run; a later one must find the same, or its rows would go
+// out under another table's header.
+bool pipeline::take_columns(const csv_columns& columns, const std::string& at) {
+    run_.columns = &columns;
+    if (!run_.header_out) {
+        run_.layout.columns = columns.names;
+        names_bytes_ = name_bytes(run_.layout);
+        out_.append(run_.format.header(run_.layout));
+        run_.header_out = true;
+        run_.header_from = at;
+        return true;
+    }
+    if (columns.names == run_.layout.columns) return true;
+    usage_ = at + "the columns differ from those of " + run_.header_from + "which the output has";
+    ended_ = true;
+    return false;
+}
+
+template <class table>
+bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::status s) {
     slot.record.clear();
     slot.unreadable = true;  // unless a row comes
     if (ended_) {
-        if (!csv.has_header) out_.append(run_.format.header(run_.layout));
-        if (csv.finish() != csv_input::failed) return false;
-        slot.number = csv.record_line, slot.text = csv.error;
+        if (input.finish() != csv_input::failed) return false;
+        slot.number = input.record_line, slot.text = input.error;
         return true;
     }
     slot.number = number_;
@@ -304,30 +399,30 @@ bool pipeline::take_csv_line(batch_slot& slot, line_reader::status s) {
     // can be read.
     std::string why;
     const bool too_long = s == line_reader::too_long;
-    if (refused(csv_line_, too_long, why) && !csv.has_header) {
-        usage_ = "line " + std::to_string(number_) + ": " + why + ", where the header was due";
+    if (refused(csv_line_, too_long, why) && !input.has_header) {
+        usage_ = where(run_, number_) + why + ", where the header was due";
         ended_ = true;
         return false;
     }
-    switch (why.empty() ? csv.take(csv_line_, number_) : csv.refuse(csv_line_, number_, too_long, why)) {
-        case csv_input::header:
-            if (!csv.error.empty()) {
-                usage_ = csv.error;
-                ended_ = true;
-                return false;
-            }
-            if (run_.format.kind == output_kind::jsonl && !distinct_keys(csv.columns)) return false;
-            run_.layout.columns = csv.columns.names;
-            names_bytes_ = name_bytes(run_.layout);
-            out_.append(run_.format.header(run_.layout));
-            return false;
+    csv_input::step step =
+        why.empty() ? input.take(csv_line_, number_) : input.refuse(csv_line_, number_, too_long, why);
+    if (step == csv_input::header && !input.error.empty()) {
+        usage_ = (run_.source ? where(run_, input.record_line) : std::string()) + input.error;
+        ended_ = true;
+        return false;
+    }
+    if (input.has_header && !columns_taken_) {
+        columns_taken_ = true;
+        if (run_.format.kind == output_kind::jsonl && !distinct_keys(input.columns)) return false;
+        if (!take_columns(input.columns, where(run_, input.record_line))) return false;
+    }
+    switch (step) {
+        case csv_input::header: return false;
         case csv_input::row:
-            slot.record.swap(csv.record);
-            slot.number = csv.record_line, slot.unreadable = false;
+            slot.record.swap(input.record);
+            slot.number = input.record_line, slot.unreadable = false;
             return true;
-        case csv_input::failed:
-            slot.number = csv.record_line, slot.text = csv.error;
-            return true;
+        case csv_input::failed: slot.number = input.record_line, slot.text = input.error; return true;
         case csv_input::pending:
         case csv_input::skipped:
             break;
@@ -349,35 +444,58 @@ bool pipeline::distinct_keys(const csv_columns& columns) {
 }
 
 void pipeline::compute(chunk& c) {
-    std::size_t groups = (c.count + group_size - 1) / group_size;
+    // Workers start once the lines read come to a few tasks, and then as
+    // tasks come for them, up to the jobs: a short batch runs as fast as
+    // one thread can, and no more threads start than there are tasks.
+    const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
+    if (jobs_ > 1 && !started_ && lines_read_ >= 4 * task_lines_) {
+        std::size_t queued = tasks;
+        for (const auto& f : flight_) queued += f->pending;
+        int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));
+        if (want > pool_.size()) {
+            pool_.start(want);
+            // All of them, or as many as the system would give.
+            started_ = pool_.size() >= jobs_ || pool_.size() < want;
+            chunk_bytes_ =
+                std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
+        }
+    }
     if (pool_.size() == 0) {
-        for (std::size_t g = 0; g < groups; ++g)
-            run_group(run_, &c.slots[g * group_size], std::min(group_size, c.count - g * group_size));
+        for (std::size_t g = 0; g < c.count; g += group_size)
+            run_group(run_, &c.slots[g], std::min(group_size, c.count - g));
         c.pending = 0;
         return;
     }
-    c.pending = groups;
-    for (std::size_t g = 0; g < groups; ++g) {
-        batch_slot* first = &c.slots[g * group_size];
-        std::size_t n = std::min(group_size, c.count - g * group_size);
+    c.pending = tasks;
+    for (std::size_t t = 0; t < tasks; ++t) {
+        const std::size_t from = t * task_lines_, to = std::min(c.count, from + task_lines_);
+        auto work = [this, &c, from, to] {
+            for (std::size_t g = from; g < to; g += group_size)
+                run_group(run_, &c.slots[g], std::min(group_size, to - g));
+        };
         try {
-            pool_.submit([this, &c, first, n] {
-                run_group(run_, first, n);
+            pool_.submit([this, &c, work] {
+                work();
                 if (--c.pending == 0) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     done_.notify_all();
                 }
             });
         } catch (const std::bad_alloc&) {
-            // No memory to queue the group: the reading thread computes it,
+            // No memory to queue the task: the reading thread computes it,
             // so that no group of a chunk in flight is left undone.
-            run_group(run_, first, n);
+            work();
             --c.pending;
         }
     }
 }
 
 void pipeline::wait_for(chunk& c) {
+    // Tasks still queued run here rather than wait for a worker: on a busy
+    // machine the workers may get little CPU, and the reading thread then
+    // does the work one job would.
+    while (c.pending != 0 && pool_.run_one()) {
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&c] { return c.pending == 0; });
 }
@@ -392,11 +510,17 @@ bool pipeline::print(chunk& c) {
         if (!slot.warnings.empty() || slot.outcome == batch_slot::failed) {
             // Messages stand after the output of the lines before them.
             if (!out_.flush()) return false;
-            std::string where = "line " + std::to_string(slot.number) + ": ";
-            for (const std::string& w : slot.warnings) write_error(err_, run_.program, where + w);
+            std::string at = where(run_, slot.number);
+            for (const std::string& w : slot.warnings) write_error(err_, run_.program, at + w);
             if (slot.outcome == batch_slot::failed) {
-                write_error(err_, run_.program, where + slot.text);
+                write_error(err_, run_.program, at + slot.text);
                 failed_ = true;
+            }
+            // A line of fields that went wrong with a comma in it may well
+            // be CSV read as fields: one hint a run.
+            if (!run_.columns && !run_.hinted && slot.line.find(',') != std::string::npos) {
+                run_.hinted = true;
+                write_error(err_, run_.program, "hint: if the input is CSV, read it with '--input-format=csv'");
             }
         }
         if (slot.outcome == batch_slot::printed) out_.append(slot.text);
@@ -435,6 +559,7 @@ int pipeline::run() {
     }
     // Chunks still computing finish before their slots go away.
     for (auto& c : flight_) wait_for(*c);
+    fatal_ = true;
     if (!usage_.empty()) return 2;
     if (out_of_memory_) {
         out_.flush();
@@ -445,8 +570,11 @@ int pipeline::run() {
         write_error(err_, run_.program, out_.failure());
         return 1;
     }
+    fatal_ = stop;
     if (read_failed_ && !stop) {
-        write_error(err_, run_.program, std::string("cannot read standard input: ") + std::strerror(lines_.error()));
+        bool standard = !run_.source || std::strcmp(run_.source, "-") == 0;
+        std::string what = standard ? std::string("standard input") : quote(run_.source);
+        write_error(err_, run_.program, "cannot read " + what + ": " + std::strerror(lines_.error()));
         return 1;
     }
     return failed_ ? 1 : 0;
@@ -460,21 +588,50 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         int jobs = options.jobs > 0 ? options.jobs : std::min(usable_cpus(), max_jobs);
         class_rates fixed;
         if (program.fixed_rates) fixed = program.fixed_rates();
-        csv_input csv(program);
         const output_format& format = output_format_for(options.output);
-        run_context run{program,
-                        options,
-                        program.fixed_rates ? &fixed : nullptr,
-                        format,
-                        field_layout(program, options),
-                        options.input == input_kind::csv ? &csv : nullptr};
-        // With CSV input the header follows the input's own.
-        if (!run.csv) out.append(format.header(run.layout));
-        pipeline p(run, jobs, in, out, err);
-        int status = p.run();
-        if (status == 2) {
-            std::string text = usage_message(program, p.usage());
-            err.write(text.data(), text.size());
+        const class_rates* rates = program.fixed_rates ? &fixed : nullptr;
+        run_context run{program,       options, rates,   format,  field_layout(program, options),
+                        nullptr,       nullptr, nullptr, nullptr, false,
+                        std::string(), false};
+        // With a table as input the header follows the input's own.
+        const bool table = options.input != input_kind::fields;
+        if (!table) out.append(format.header(run.layout));
+        // No FILE is standard input, as "-" is.
+        static const char* const standard_input[] = {"-"};
+        const char* const* files = options.files.empty() ? standard_input : options.files.data();
+        std::size_t count = options.files.empty() ? 1 : options.files.size();
+        int status = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            run.source = options.files.empty() ? nullptr : files[i];
+            input_file file(files[i], in);
+            if (!file.source) {
+                // After what the inputs before it printed.
+                if (!out.flush()) break;
+                write_error(err, program, quote(files[i]) + ": " + std::strerror(file.error));
+                status = 1;
+                continue;
+            }
+            // Each table has its own header, its own lines.
+            csv_input csv(program);
+            jsonl_input jsonl(program);
+            run.csv = options.input == input_kind::csv ? &csv : nullptr;
+            run.jsonl = options.input == input_kind::jsonl ? &jsonl : nullptr;
+            run.columns = nullptr;
+            pipeline p(run, jobs, *file.source, out, err);
+            int one = p.run();
+            if (one == 2) {
+                std::string text = usage_message(program, p.usage());
+                err.write(text.data(), text.size());
+                return 2;
+            }
+            status = std::max(status, one);
+            if (p.fatal()) return status;
+        }
+        // A table that never came still gets its header, as the fields have.
+        if (table && !run.header_out) out.append(format.header(run.layout));
+        if (!out.flush()) {
+            write_error(err, program, out.failure());
+            return 1;
         }
         return status;
     } catch (const std::bad_alloc&) {

@@ -18,7 +18,8 @@ std::size_t control_character(std::string_view line) {
     return std::string_view::npos;
 }
 
-int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields) {
+int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields, const char** extra) {
+    if (extra) *extra = nullptr;
     fields.clear();
     fields.reserve(static_cast<std::size_t>(wanted > 0 ? wanted : 0));
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -31,6 +32,12 @@ int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fi
         while (c != end && !is_blank(*c)) ++c;
         if (c != end) *c++ = '\0';
         while (c != end && is_blank(*c)) ++c;
+    }
+    // What follows the fields from a '#' on is a comment, not an extra.
+    if (extra && c != end && *c != '#') {
+        *extra = c;
+        while (c != end && !is_blank(*c)) ++c;
+        if (c != end) *c = '\0';
     }
     return static_cast<int>(fields.size());
 }

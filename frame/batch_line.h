@@ -16,12 +16,14 @@ namespace eccfit {
 std::size_t control_character(std::string_view line);
 
 // Splits `line` in place: each field ends in a NUL inside the string, and
-// `fields` gets pointers to the first `wanted` of them (extras are ignored,
-// as on a command line). A CR ending the line belongs to the line end.
+// `fields` gets pointers to the first `wanted` of them. Extras are ignored,
+// as on a command line; `extra`, when given, gets the first of them, ended
+// in a NUL too, or null when there are none or they are a comment that
+// starts with '#'. A CR ending the line belongs to the line end.
 // Returns how many fields were taken, or -1 for a line that holds no
 // configuration: one with nothing but blanks, or whose first character
 // other than a blank is '#'. It allocates, if at all, before it changes the
 // line: when memory runs out, the line is still whole.
-int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields);
+int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fields, const char** extra = nullptr);
 
 }  // namespace eccfit

@@ -13,7 +13,19 @@ namespace eccfit {
 
 namespace {
 
-enum class option_id { batch, csv, digits, help, input_format, jobs, log10, output_format, strict, version };
+enum class option_id {
+    batch,
+    csv,
+    digits,
+    help,
+    input_format,
+    jobs,
+    log10,
+    output_format,
+    strict,
+    unnormalised,
+    version
+};
 
 // A value an option takes: none, a whole number in a range, or one word of
 // a list.
@@ -35,10 +47,11 @@ constexpr option_def option_table[] = {
     {"log10", option_id::log10, value_kind::none},
     {"output-format", option_id::output_format, value_kind::word},
     {"strict", option_id::strict, value_kind::none},
+    {"unnormalised", option_id::unnormalised, value_kind::none},
     {"version", option_id::version, value_kind::none},
 };
 
-constexpr std::string_view input_words[] = {"text", "csv"};
+constexpr std::string_view input_words[] = {"text", "csv", "jsonl"};
 
 // The words an option takes; the output formats' come from their registry.
 struct word_choices {
@@ -128,7 +141,7 @@ bool read_value(const option_def& option, const char* value, command_line& line)
     if (option.id == option_id::output_format)
         line.output = find_output_format(word)->kind;
     else
-        line.input = word == "csv" ? input_kind::csv : input_kind::fields;
+        line.input = word == "csv" ? input_kind::csv : word == "jsonl" ? input_kind::jsonl : input_kind::fields;
     return true;
 }
 
@@ -168,6 +181,7 @@ const option_def* read_long_option(int argc, const char* const* argv, int& i, co
         case option_id::version: line.action = command_line::version; break;
         case option_id::log10: line.log10 = true; break;
         case option_id::strict: line.strict = true; break;
+        case option_id::unnormalised: line.unnormalised = true; break;
         case option_id::digits:
         case option_id::jobs:
         case option_id::output_format:
@@ -236,7 +250,7 @@ argument_kind classify_argument(const char* arg) {
 
 command_line parse_command_line(const program_spec& program, int argc, const char* const* argv) {
     command_line result;
-    bool jobs = false;
+    bool jobs = false, output = false;
     // Options are read wherever they stand, as getopt_long permutes them;
     // the first --help or --version ends the reading, as does the first
     // mistake.
@@ -261,17 +275,21 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
         if (!option) return failed(result.error);
         if (result.action != command_line::run) return result;
         jobs = jobs || option->id == option_id::jobs;
+        output = output || option->id == option_id::csv || option->id == option_id::output_format;
     }
-    // CSV input is a batch of its own.
-    const char* batch_by = result.batch ? "--batch" : "--input-format=csv";
-    if (result.input == input_kind::csv) result.batch = true;
+    // CSV and JSON Lines input are a batch of their own, and unless another
+    // format is asked for, what comes in as a table goes out as one of the
+    // same kind: its pass-through columns would vanish from text blocks.
+    if (result.input != input_kind::fields) {
+        result.batch = true;
+        if (!output) result.output = result.input == input_kind::csv ? output_kind::csv : output_kind::jsonl;
+    }
     if (result.log10 && result.output == output_kind::text)
         return failed("option '--log10' needs '--output-format=csv' or '--output-format=jsonl'");
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
-        if (!result.fields.empty())
-            return failed("unexpected argument " + quote(result.fields[0]) + " (with '" + batch_by +
-                          "' the fields come from standard input)");
+        // The operands of a batch are the files it reads.
+        result.files.swap(result.fields);
         return result;
     }
     if (static_cast<int>(result.fields.size()) < program.field_count)
@@ -294,8 +312,8 @@ std::string usage_message(const program_spec& program, const std::string& error)
 
 std::string usage_line(const program_spec& program) {
     return std::string("Usage: ") + program.name + " [OPTION]... " + program.operands + "\n" +
-           "  or:  " + program.name + " --batch [OPTION]... < FILE\n" +
-           "  or:  " + program.name + " --input-format=csv [OPTION]... < FILE\n";
+           "  or:  " + program.name + " --batch [OPTION]... [FILE]...\n" + "  or:  " + program.name +
+           " --input-format=FMT [OPTION]... [FILE]...\n";
 }
 
 std::string help_text(const program_spec& program) {
@@ -303,11 +321,13 @@ std::string help_text(const program_spec& program) {
                        "\n\n"
                        "Options may stand anywhere before '--', which ends them; a long option may\n"
                        "be shortened to any prefix that names only one.\n";
-    append_option(help, "--batch", "read configurations from standard input, one a line");
+    append_option(help, "--batch", "read configurations from each FILE, or standard input, one a line");
     append_option(help, "--input-format=FMT",
-                  "how standard input is read: text (the default), the fields separated by blanks; or csv, "
-                  "a header row that names the fields' columns in any case, then one row a configuration, "
-                  "other columns passed through to the output; csv implies --batch");
+                  "how the input is read: text (the default), the fields separated by blanks; csv, a header "
+                  "row that names the fields' columns in any case, then one row a configuration; or jsonl, "
+                  "one JSON object a line, the fields' keys holding strings or numbers; other columns and "
+                  "keys pass through to the output; csv and jsonl imply --batch, and output in the same "
+                  "format unless another is asked for");
     append_option(help, "--output-format=FMT",
                   "text (the default): the banner and six labelled lines; csv: a header row, then one row "
                   "a configuration; jsonl: one JSON object a line; for a single run as with --batch");
@@ -320,26 +340,36 @@ std::string help_text(const program_spec& program) {
     append_option(help, "--jobs=N",
                   "with --batch: compute N configurations at once (" + unbroken(range(min_jobs, max_jobs)) +
                       "; 0, the default: one per usable CPU)");
-    append_option(help, "--strict", "fail on a number not read in full instead of warning");
+    append_option(help, "--strict", "fail on a number not read in full, or out of range, instead of warning");
+    append_option(help, "--unnormalised",
+                  "print the model's own class rates in FIT, times SCALE, without the rescaling to a total of "
+                  "40.33");
     append_option(help, "-h, --help", "print this help and exit");
     append_option(help, "--version", "print the version and exit");
     return help + program.details +
            "\n"
            "A number is read as C's atof reads it. When its text is not read in full\n"
-           "('1,5' is read as 1), a warning says so on standard error; with --strict\n"
-           "that is a usage error, or, in a batch, a failed line. The scale factor\n"
-           "multiplies each normalised rate in one final rounding.\n"
+           "('1,5' is read as 1), or lies beyond the double range ('1e-4000' is read\n"
+           "as 0, '1e4000' as inf), a warning says so on standard error; with --strict\n"
+           "that is a usage error, or, in a batch, a failed line.\n"
            "\n"
-           "With --batch, each line of standard input holds the fields of one\n"
-           "configuration; blank lines and lines whose first character other than a\n"
-           "blank is '#' are skipped. Every line prints what a run with those arguments\n"
-           "prints; a line that cannot run is reported on standard error with its\n"
-           "number, and the lines after it go on. The output is the same for every\n"
-           "--jobs.\n"
+           "The model's six class rates are rescaled to add up to 40.33 FIT, then\n"
+           "multiplied by the scale factor in one final rounding: every output's six\n"
+           "values add up to 40.33 times SCALE, each class's share of a fixed total.\n"
+           "--unnormalised prints the model's own rates times SCALE instead.\n"
            "\n"
-           "Exit status: 0 on success, 1 if a batch line failed, standard input could\n"
-           "not be read, the output could not be written or memory ran out, 2 for a\n"
-           "usage error.\n";
+           "With --batch, each line of each FILE holds the fields of one configuration;\n"
+           "with no FILE, or when FILE is -, standard input is read. Blank lines and\n"
+           "lines whose first character other than a blank is '#' are skipped. Every\n"
+           "line prints what a run with those arguments prints; a line that cannot run\n"
+           "is reported on standard error as FILE:LINE: (or 'line N:' on standard\n"
+           "input alone), and the lines after it go on. Each CSV file has its own\n"
+           "header, and all must name the same columns in the same order. The output\n"
+           "is the same for every --jobs.\n"
+           "\n"
+           "Exit status: 0 on success, 1 if a batch line failed, an input could not be\n"
+           "read, the output could not be written or memory ran out, 2 for a usage\n"
+           "error.\n";
 }
 
 std::string version_text(const program_spec& program) {

@@ -110,7 +110,7 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 }  // namespace
 
 bool read_csv_header(const program_spec& program, const std::vector<std::string>& header, csv_columns& columns,
-                     std::string& error) {
+                     std::string& error, const char* whole, const char* part) {
     columns = csv_columns();
     columns.width = header.size();
     columns.field_column.assign(static_cast<std::size_t>(program.field_count), none);
@@ -120,8 +120,8 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& name = header[i];
         auto repeated = [&](std::size_t first) {
-            error = "the header repeats column " + quote(name) + " (columns " + std::to_string(first + 1) + " and " +
-                    std::to_string(i + 1) + ")";
+            error = std::string(whole) + " repeats " + part + " " + quote(name) + " (" + part + "s " +
+                    std::to_string(first + 1) + " and " + std::to_string(i + 1) + ")";
             return false;
         };
         int field = 0;
@@ -142,7 +142,7 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     }
     for (int field = 0; field < program.field_count; ++field) {
         if (columns.field_column[static_cast<std::size_t>(field)] != none) continue;
-        error = std::string("the header has no column ") + quote(program.field_keys[field]) + " (" +
+        error = std::string(whole) + " has no " + part + " " + quote(program.field_keys[field]) + " (" +
                 program.field_names[field] + ")";
         return false;
     }

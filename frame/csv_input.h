@@ -49,9 +49,10 @@ struct csv_columns {
 // without blanks around them. Columns named like outputs (code, the class
 // rates and their log10 columns) are dropped; the others pass through.
 // False, and a message naming the column, when the header lacks a field or
-// repeats a name.
+// repeats a name; the message calls the header `whole` and a column `part`,
+// as JSON Lines has its first object and keys.
 bool read_csv_header(const program_spec& program, const std::vector<std::string>& header, csv_columns& columns,
-                     std::string& error);
+                     std::string& error, const char* whole = "the header", const char* part = "column");
 
 // A row's fields for the model and its cells for the output. False, and a
 // message, when it has not as many cells as the header.

@@ -6,7 +6,7 @@ namespace eccfit {
 
 bool line_reader::refill() {
     if (ended_) return false;
-    long got = in_.read(buf_.data(), buf_.size());
+    long got = in_.read(buf_.get(), buf_size);
     if (got <= 0) {
         ended_ = true;
         read_failed_ = got < 0;
@@ -24,8 +24,8 @@ void line_reader::skip_byte_order_mark() {
     static constexpr char mark[] = "\xef\xbb\xbf";
     constexpr std::size_t size = sizeof mark - 1;
     at_start_ = false;
-    while (end_ < size && std::memcmp(buf_.data(), mark, end_) == 0) {
-        long got = in_.read(buf_.data() + end_, buf_.size() - end_);
+    while (end_ < size && std::memcmp(buf_.get(), mark, end_) == 0) {
+        long got = in_.read(buf_.get() + end_, buf_size - end_);
         if (got <= 0) {
             // What came is still read; the end or the failure comes next.
             ended_ = true;
@@ -34,7 +34,7 @@ void line_reader::skip_byte_order_mark() {
         }
         end_ += static_cast<std::size_t>(got);
     }
-    if (end_ >= size && std::memcmp(buf_.data(), mark, size) == 0) pos_ = size;
+    if (end_ >= size && std::memcmp(buf_.get(), mark, size) == 0) pos_ = size;
 }
 
 line_reader::status line_reader::next(std::string& text) {
@@ -60,7 +60,7 @@ line_reader::status line_reader::next(std::string& text) {
             return ended();  // a last line without its LF
         }
         any = true;
-        const char* start = buf_.data() + pos_;
+        const char* start = buf_.get() + pos_;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         std::size_t n = lf ? static_cast<std::size_t>(lf - start) : end_ - pos_;
         if (!skipping) {

@@ -4,8 +4,8 @@
 // bounded whatever arrives.
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "frame/io.h"
 
@@ -36,7 +36,9 @@ private:
 
     byte_source& in_;
     std::size_t max_;
-    std::vector<char> buf_ = std::vector<char>(std::size_t{1} << 16);
+    // Filled by reads alone: nothing is written to it before.
+    static constexpr std::size_t buf_size = std::size_t{1} << 16;
+    std::unique_ptr<char[]> buf_{new char[buf_size]};
     std::size_t pos_ = 0, end_ = 0;
     bool at_start_ = true, ended_ = false, read_failed_ = false;
 };

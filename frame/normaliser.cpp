@@ -11,4 +11,10 @@ class_rates result_normaliser(const class_rates& rates, real scale_factor) noexc
     return printed;
 }
 
+class_rates unnormalised_rates(const class_rates& rates, real scale_factor) noexcept {
+    class_rates printed;
+    for (int c = 0; c < class_count; ++c) printed[c] = rates[c] * scale_factor;
+    return printed;
+}
+
 }  // namespace eccfit

@@ -12,6 +12,7 @@
 #include "frame/batch.h"
 #include "frame/cli.h"
 #include "frame/io.h"
+#include "frame/job_messages.h"
 #include "frame/normaliser.h"
 #include "frame/output_format.h"
 #include "frame/system.h"
@@ -49,20 +50,28 @@ int run_once(const program_spec& program, const command_line& line, output_buffe
     if (program.fixed_rates) fixed = program.fixed_rates();
     program.run(&job, 1, program.fixed_rates ? &fixed : nullptr);
     if (!job.ok) return usage_error(err, program, job.error);
-    if (line.strict && !job.numbers.partial.empty())
-        return usage_error(err, program, strict_message(job.numbers.partial.front()));
-    for (const partial_number& p : job.numbers.partial)
-        write_line(err, std::string(program.name) + ": " + warning_message(p) + '\n');
+    const char* extra = line.fields.size() > static_cast<std::size_t>(program.field_count)
+                            ? line.fields[static_cast<std::size_t>(program.field_count)]
+                            : nullptr;
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!job_messages(job, extra, line.strict, warnings, error)) return usage_error(err, program, error);
+    for (const std::string& w : warnings) write_line(err, std::string(program.name) + ": " + w + '\n');
     const output_format& format = output_format_for(line.output);
     output_layout layout = field_layout(program, line);
     std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
     std::string text = format.header(layout);
-    format.record(text, layout, {cells.data(), result_normaliser(job.result.rates, job.result.scale_factor)});
+    format.record(text, layout, {cells.data(), printed_rates(line, job.result)});
     out.append(text);
     return finished(program, out, err);
 }
 
 }  // namespace
+
+class_rates printed_rates(const command_line& options, const model_result& result) noexcept {
+    if (options.unnormalised) return unnormalised_rates(result.rates, result.scale_factor);
+    return result_normaliser(result.rates, result.scale_factor);
+}
 
 int program_main(const program_spec& program, int argc, const char* const* argv, byte_source& in, byte_sink& out_sink,
                  byte_sink& err) {
@@ -106,11 +115,13 @@ int program_main(const program_spec& program, int argc, const char* const* argv)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Under a limit on address space (ulimit -v, a cluster's job limit),
     // what a thread reserves counts in full: glibc gives each worker an
-    // 8 MiB stack, and each thread of its own a malloc arena of 64 MiB or
-    // more. A worker needs a few KiB of stack, and a few arenas serve the
-    // threads without contention worth measuring, so a run that fits in a
-    // few MiB is not refused for what it never uses.
-    mallopt(M_ARENA_MAX, 4);
+    // 8 MiB stack, and each thread of its own a malloc arena that reserves
+    // 64 MiB; where that fails, every allocation of the thread becomes a
+    // call for pages of its own. A worker needs well under a MiB of stack,
+    // and the workers allocate little once their slots are warm, so they
+    // share one arena, and a run that fits in a few MiB is not refused for
+    // what it never uses.
+    mallopt(M_ARENA_MAX, 1);
     pthread_attr_t small_stack;
     if (pthread_attr_init(&small_stack) == 0) {
         pthread_attr_setstacksize(&small_stack, worker_stack_bytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "frame/fields.h"
 #include "kernel/class_rates.h"
@@ -24,6 +25,7 @@ struct model_job {
     model_result result;
     bool ok = false;
     std::string error;          // when not ok: what was wrong with a field
+    std::vector<std::string> warnings;  // what the result means less than it seems: rates outside the model's domain
 };
 
 // Reads the fields of `count` configurations and runs the model on each that
@@ -46,6 +48,12 @@ struct program_spec {
     // rates, which a run computes once however many configurations it has.
     class_rates (*fixed_rates)();
 };
+
+struct command_line;
+
+// The six values a run prints: rescaled, or with --unnormalised as the
+// model gave them, times the scale factor.
+class_rates printed_rates(const command_line& options, const model_result& result) noexcept;
 
 class byte_source;
 class byte_sink;

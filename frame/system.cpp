@@ -1,10 +1,11 @@
 #include "frame/system.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 // Windows has no poll; WebAssembly's under node reaches no host descriptor.
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
 #elif !defined(__EMSCRIPTEN__)
 #include <poll.h>
@@ -47,6 +48,14 @@ int affinity_cpus() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
 #endif
     return 0;
+}
+
+int open_for_reading(const char* name) {
+#if defined(_WIN32)
+    return ::_open(name, _O_RDONLY | _O_BINARY);
+#else
+    return ::open(name, O_RDONLY | O_CLOEXEC);
+#endif
 }
 
 void binary_standard_streams() {

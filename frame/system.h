@@ -24,6 +24,10 @@ bool waited(int fd, bool writing);
 // platform has none to ask.
 int affinity_cpus();
 
+// A file opened for reading as bytes, not inherited by programs started
+// later; its descriptor, or -1 with errno set.
+int open_for_reading(const char* name);
+
 // Standard input, output and error as bytes: Windows would otherwise turn
 // "\n" into "\r\n" and stop reading at a ^Z.
 void binary_standard_streams();

@@ -37,10 +37,10 @@ int threads_that_fit(int wanted) {
 
 }  // namespace
 
-worker_pool::worker_pool(int threads) {
+void worker_pool::start(int threads) {
     threads = threads_that_fit(threads);
-    threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
     try {
+        threads_.reserve(static_cast<std::size_t>(threads > 0 ? threads : 0));
         while (size() < threads) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
         // Out of threads: those started share the work.
@@ -68,6 +68,18 @@ void worker_pool::submit(std::function<void()> task) {
         return;
     }
     ready_.notify_one();
+}
+
+bool worker_pool::run_one() {
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (tasks_.empty()) return false;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+    }
+    task();
+    return true;
 }
 
 void worker_pool::close() {

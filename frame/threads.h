@@ -14,15 +14,20 @@ class worker_pool {
 public:
     // Starts up to `threads` workers; where the system refuses more, the
     // pool runs with those it has (possibly none: see size()).
-    explicit worker_pool(int threads);
+    explicit worker_pool(int threads = 0) { start(threads); }
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
 
+    // Starts workers until there are `threads`, as the constructor does.
+    void start(int threads);
     int size() const { return static_cast<int>(threads_.size()); }
     // Queues a task; some worker runs it. Tasks must not throw. After
     // close(), the caller runs it.
     void submit(std::function<void()> task);
+    // Runs the oldest queued task in the calling thread, if there is one:
+    // a thread that would wait for the workers helps them instead.
+    bool run_one();
     // No more tasks are coming: each worker ends once the queue is empty,
     // instead of sleeping until the pool goes, where waking it would cost.
     void close();

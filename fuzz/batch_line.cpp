@@ -1,8 +1,9 @@
 // Batch input up to the fields, without a model: the line reader over a
 // source that hands out the bytes in pieces of any size, then each line's
-// control characters and fields. Every line comes back as it was, a line
-// over the bound is passed over whole, and the fields are the blank-
-// separated words of the line.
+// control characters and fields. Every line comes back as it was (a byte
+// order mark that starts the input passed over), a line over the bound is
+// passed over whole, and the fields are the blank-separated words of the
+// line.
 //
 // Byte 0 picks the line bound, byte 1 how many fields a line may give,
 // byte 2 the sizes of the pieces and whether the input ends in a read
@@ -121,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line_reader reader(source, bound);
 
     // The lines as the input holds them: LF-terminated, the last one
-    // possibly not.
+    // possibly not; a byte order mark that starts the input is no part of
+    // the first.
+    if (input.substr(0, 3) == "\xef\xbb\xbf") input.remove_prefix(3);
     std::size_t at = 0;
     std::string text;
     for (;;) {

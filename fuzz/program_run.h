@@ -2,8 +2,10 @@
 // One fuzzed run of a whole program, in process, with what every run must
 // keep: status 0, 1 only for a failed batch line, 2 for a usage error with
 // nothing on standard output; a single run's report, the blocks or CSV rows
-// of a batch, or the help or version text; and the same output twice, a
-// batch's once on the reading thread and once on workers for some inputs.
+// of a batch, or the help or version text; and for one batch in four the
+// same output on two workers as on the reading thread. (Each run costs the
+// models' arithmetic, most of a run's time: a second run of the same
+// command line would halve the rate and find nothing the tests miss.)
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,12 +131,17 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     command_line line = parse_command_line(program, static_cast<int>(argv.size() - 1), argv.data());
     // A batch computes on the reading thread, then for one input in four on
     // two workers: the output must not change. (Without a --jobs, it would
-    // start a worker per CPU, twice per input.)
+    // start a worker per CPU.)
     unsigned hash = 0;
     for (std::size_t i = 0; i < size; ++i) hash = hash * 31 + data[i];
     std::vector<const char*> first = line.batch ? with_jobs(argv, "--jobs=1") : argv;
-    std::vector<const char*> second = line.batch ? with_jobs(argv, hash % 4 == 0 ? "--jobs=2" : "--jobs=1") : argv;
+    const bool on_workers = line.batch && hash % 4 == 0;
+    std::vector<const char*> second = with_jobs(argv, "--jobs=2");
     if (line.batch) {
+        // A batch reads the files it names: a fuzzer reads none of the
+        // machine's, only standard input.
+        for (const char* file : line.files)
+            if (std::strcmp(file, "-") != 0) return -1;
         // The input's own --jobs: 0 is a worker per CPU.
         int jobs = parse_command_line(program, static_cast<int>(first.size() - 1), first.data()).jobs;
         if (jobs == 0 || jobs > max_fuzz_jobs) return -1;
@@ -147,11 +154,13 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     if (usage != (line.action == command_line::usage_error) && !(usage && line.action == command_line::run))
         fail("usage error status", r.out, r.err);
     if (usage && !r.out.empty()) fail("usage error wrote standard output", r.out, r.err);
-    // A run that succeeds writes at most warnings on standard error.
+    // A run that succeeds writes at most warnings, and hints, on standard
+    // error.
     if (r.status != 0 && r.err.empty()) fail("no message", r.out, r.err);
     if (r.status == 0)
         for (const std::string& line : lines_of(r.err))
-            if (line.find(": warning: ") == std::string::npos) fail("standard error", r.out, r.err);
+            if (line.find(": warning: ") == std::string::npos && line.find(": hint: ") == std::string::npos)
+                fail("standard error", r.out, r.err);
     if (!r.err.empty() && r.err.back() != '\n') fail("standard error line end", r.out, r.err);
     if (!r.out.empty() && r.out.back() != '\n') fail("standard output line end", r.out, r.err);
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
@@ -166,6 +175,7 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
         if (!line.batch && r.out.empty()) fail("no report", r.out, r.err);
     }
 
+    if (!on_workers) return 0;
     run_output again = run(program, second, input.input);
     if (again.status != r.status || again.out != r.out || again.err != r.err)
         fail("second run differs", again.out, again.err);

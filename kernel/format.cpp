@@ -278,10 +278,10 @@ void format_to(std::string& out, real x, int precision) {
     real_parts v = parts(x);
     if (v.negative) out += '-';
     switch (v.kind) {
-    case real_parts::zero: out += '0'; return;
-    case real_parts::infinite: out += "inf"; return;
-    case real_parts::nan: out += "nan"; return;
-    case real_parts::finite: break;
+        case real_parts::zero: out += '0'; return;
+        case real_parts::infinite: out += "inf"; return;
+        case real_parts::nan: out += "nan"; return;
+        case real_parts::finite: break;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
     int top = bit_length(v.sig) + v.exp;  // v in [2^(top-1), 2^top)

@@ -11,9 +11,10 @@
 
 // Two ways to one answer, both ending in round_to_grid. The fast path
 // evaluates log10(x) in 128-bit fixed point with every error bounded (see
-// fast below); when both ends of that bound round alike, so does the exact
-// logarithm. Otherwise the logarithm is enclosed in an interval of big
-// fixed-point numbers, widened in precision until both ends round alike.
+// estimate below); when no rounding boundary lies within that bound, the
+// estimate rounds as the exact logarithm does (round_within). Otherwise the
+// logarithm is enclosed in an interval of big fixed-point numbers, widened
+// in precision until both ends round alike.
 // The exact logarithm is never a rounding boundary except for the powers
 // of ten (log10 of any other rational is irrational), so that ends.
 
@@ -21,11 +22,9 @@ namespace eccfit {
 
 namespace {
 
-using detail::bit_length;
 using detail::real_grid;
 using detail::round_to_grid;
 using detail::u128;
-using detail::unrounded;
 using std::uint64_t;
 
 // The odd parts of 10^0 .. 10^22, the powers of ten a real holds exactly.

@@ -14,7 +14,7 @@ real log10(real x);
 
 namespace detail {
 // The same result by exact interval arithmetic in big integers, without the
-// double-double fast path: what log10 falls back to when the fast path
+// fixed-point fast path: what log10 falls back to when the fast path
 // cannot decide the rounding, and an oracle for tests.
 real log10_exact(real x);
 }  // namespace detail

@@ -16,7 +16,8 @@ constexpr word_pair log10_of_e = {0x6f2dec549b9438ca, 0x9aadd557d699ee19};
 
 // floor(2^128 / i) for i = 0 .. 15 (0 and 1 unused).
 constexpr word_pair reciprocal_of[16] = {
-    {0, 0}, {0, 0},
+    {0, 0},
+    {0, 0},
     {0x8000000000000000, 0x0000000000000000},
     {0x5555555555555555, 0x5555555555555555},
     {0x4000000000000000, 0x0000000000000000},
@@ -35,7 +36,8 @@ constexpr word_pair reciprocal_of[16] = {
 
 // floor(2^64 / i) for i = 0 .. 15 (0 and 1 unused).
 constexpr std::uint64_t short_reciprocal_of[16] = {
-    0, 0,
+    0,
+    0,
     0x8000000000000000,
     0x5555555555555555,
     0x4000000000000000,

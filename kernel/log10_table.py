@@ -37,14 +37,16 @@ print("constexpr word_pair log10_of_e = %s;" % words(fixed(Decimal(1).exp().log1
 print()
 print("// floor(2^128 / i) for i = 0 .. 15 (0 and 1 unused).")
 print("constexpr word_pair reciprocal_of[16] = {")
-print("    {0, 0}, {0, 0},")
+print("    {0, 0},")
+print("    {0, 0},")
 for i in range(2, 16):
     print("    %s," % words(2**128 // i))
 print("};")
 print()
 print("// floor(2^64 / i) for i = 0 .. 15 (0 and 1 unused).")
 print("constexpr std::uint64_t short_reciprocal_of[16] = {")
-print("    0, 0,")
+print("    0,")
+print("    0,")
 for i in range(2, 16):
     print("    0x%016x," % (2**64 // i))
 print("};")

@@ -20,8 +20,8 @@ double quieten(double nan) noexcept { return double_of(bits_of(nan) | quiet_bit)
 
 float narrow_nan(real nan) noexcept {
     std::uint64_t b = bits_of(real_access::scaled(nan));
-    std::uint32_t f = ((b & sign_mask) != 0 ? 0x80000000u : 0u) | 0x7fc00000u |
-                      static_cast<std::uint32_t>((b >> 29) & 0x3fffff);
+    std::uint32_t f =
+        ((b & sign_mask) != 0 ? 0x80000000u : 0u) | 0x7fc00000u | static_cast<std::uint32_t>((b >> 29) & 0x3fffff);
     float r;
     std::memcpy(&r, &f, sizeof r);
     return r;

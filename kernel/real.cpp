@@ -196,8 +196,7 @@ real div_slow(double ad, int ak, double bd, int bk) noexcept {
 float to_float(real x) noexcept {
     real_parts p = parts(x);
     switch (p.kind) {
-        case real_parts::nan:
-            return detail::narrow_nan(x);
+        case real_parts::nan: return detail::narrow_nan(x);
         case real_parts::infinite:
             return p.negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         case real_parts::zero:

@@ -12,6 +12,7 @@
 // flags the vector code gathers as it goes.
 
 #include <cstddef>
+#include <cstring>
 
 #include "kernel/real_access.h"
 
@@ -129,6 +130,13 @@ inline double near_value(real x) noexcept { return detail::real_access::scaled(x
 inline int block(real x) noexcept { return detail::real_access::block(x); }
 inline real from_parts(double scaled, int block) noexcept { return detail::real_access::from_raw(scaled, block); }
 
+// Whether two reals are the same, bits and all: then every operation on
+// either gives the same.
+inline bool identical(real a, real b) noexcept {
+    double x = near_value(a), y = near_value(b);
+    return block(a) == block(b) && std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 // Blocks whose values are all normal: a quotient there that stays in the
 // window needs nothing but the hardware's rounding.
 constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
@@ -143,6 +151,9 @@ inline flags nonzero(const doubles& x) noexcept { return ((magnitude(x) - 1) >> 
 // is outside [1023 - 256, 1023 + 256).
 inline flags outside(const doubles& x) noexcept { return (((magnitude(x) >> 52) - 767) >> 9) & nonzero(x); }
 
+// The lanes where |x| is at or above the window, 2^256 and up.
+inline flags above(const doubles& x) noexcept { return 0 - (((magnitude(x) >> 52) + 769) >> 11); }
+
 // The lanes where x is not zero but lies below the window.
 inline flags below(const doubles& x) noexcept { return (0 - (((magnitude(x) >> 52) - 767) >> 63)) & nonzero(x); }
 
@@ -154,12 +165,16 @@ inline flags at_least_2_to_minus_700(const doubles& x) noexcept { return (((magn
 // where k is below -31.
 inline flags is_zero(const flags& k) noexcept { return ((k | (0 - k)) >> 63) - 1; }
 inline flags below_normal(const flags& k) noexcept { return 0 - ((k + 31) >> 63); }
+// All ones where k is outside -31..31, the blocks of normal values only.
+inline flags abnormal_block(const flags& k) noexcept { return below_normal(k) | (0 - ((31 - k) >> 63)); }
 
 // x where m is set, y elsewhere: m all ones or zero in each lane. `outside`
 // gives other non-zero values, fit only for marking lanes bad.
 inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcept {
     return from_bits((bits(x) & m) | (bits(y) & ~m));
 }
+
+inline flags blend_flags(const flags& m, const flags& x, const flags& y) noexcept { return (x & m) | (y & ~m); }
 
 inline int count(const flags& f) noexcept {
     int n = 0;

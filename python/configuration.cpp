@@ -57,15 +57,16 @@ const char* banner(code c) noexcept {
     return "";
 }
 
-outcome run(code c, const std::vector<field>& fields, const class_rates& secded) {
+outcome run(code c, const std::vector<field>& fields, const class_rates& secded, bool unnormalised) {
     outcome out;
-    run(c, &fields, &out, 1, secded);
+    run(c, &fields, &out, 1, secded, unnormalised);
     return out;
 }
 
 std::size_t group_size() noexcept { return fault_group_size; }
 
-void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded) {
+void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded,
+         bool unnormalised) {
     std::vector<symbol_command_line> lines(count);
     std::vector<outcome*> owner;
     for (std::size_t k = 0; k < count; ++k) {
@@ -85,7 +86,8 @@ void run(code c, const std::vector<field>* fields, outcome* out, std::size_t cou
         double_chip_class_rates(in.data(), rates.data(), n);
     }
     for (std::size_t v = 0; v < n; ++v) {
-        owner[v]->printed = result_normaliser(rates[v], lines[v].scale_factor);
+        owner[v]->printed = unnormalised ? unnormalised_rates(rates[v], lines[v].scale_factor)
+                                         : result_normaliser(rates[v], lines[v].scale_factor);
         owner[v]->ok = true;
     }
 }

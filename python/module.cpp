@@ -1,31 +1,28 @@
 // The Python module's core, eccfit._core: the working real as eccfit.Real,
-// one configuration at a time, and many at once on threads that do not
-// hold the interpreter's lock. The package eccfit (eccfit/__init__.py)
+// one configuration at a time, and whole tables on the frame's worker
+// threads (sweep.cpp), which do not hold the interpreter's lock. The package eccfit (eccfit/__init__.py)
 // builds the public functions and the pandas sweep on it.
 
-#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "c_locale.h"
+#include "cells.h"
 #include "configuration.h"
-#include "frame/threads.h"
 #include "kernel/decimal.h"
 #include "kernel/format.h"
 #include "kernel/log10.h"
 #include "kernel/real.h"
 #include "secded/secded_model.h"
+#include "sweep.h"
 
 namespace py = pybind11;
 
@@ -36,50 +33,19 @@ namespace {
 // Beyond this many digits every finite real prints in full.
 constexpr int exact_digits = 12000;
 
-code code_of(const std::string& name) {
-    if (name == "secded") return code::secded;
-    if (name == "single_chip") return code::single_chip;
-    if (name == "double_chip") return code::double_chip;
-    throw py::value_error("unknown code '" + name + "' (expected secded, single_chip or double_chip)");
-}
-
 // An int as Python has it, not a bool, which is one too.
 bool plain_int(py::handle v) { return py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v); }
-
-// A str is read as the command line reads it; a Real is taken as it is; an
-// int goes to the command line's reader too, in hexadecimal (which Python
-// writes for ints of any size), so that one beyond the float range, or
-// beyond 53 bits, is rounded once, as its digits on the command line are;
-// anything else goes through float(), exactly.
-field field_of(py::handle v) {
-    if (plain_int(v))
-        return {true, v.attr("__format__")("#x").cast<std::string>(), real()};
-    if (py::isinstance<py::str>(v)) {
-        // A lone surrogate has no UTF-8 form: the field cannot be read.
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(v.ptr(), &size);
-        if (!utf8) {
-            PyErr_Clear();
-            throw py::value_error("a field is not valid text: " + std::string(py::repr(v)));
-        }
-        std::string text(utf8, static_cast<std::size_t>(size));
-        // The field is read as a C string: a NUL would end it unseen.
-        if (text.find('\0') != std::string::npos)
-            throw py::value_error("a field holds a NUL character: " + std::string(py::repr(v)));
-        return {true, std::move(text), real()};
-    }
-    if (py::isinstance<real>(v)) return {false, std::string(), v.cast<real>()};
-    return {false, std::string(), real(PyFloat_AsDouble(v.ptr()))};
-}
 
 std::vector<field> fields_of(py::handle row, int count) {
     std::vector<field> fields;
     for (py::handle v : row) {
-        if (static_cast<int>(fields.size()) == 1 && count > 1 && !py::isinstance<py::str>(v))
-            throw py::type_error("the device width must be a str, not " +
-                                 std::string(py::str(py::type::handle_of(v).attr("__name__"))));
-        fields.push_back(field_of(v));
-        if (PyErr_Occurred()) throw py::error_already_set();
+        field f;
+        cell_error error;
+        if (!read_cell(v, fields.size() == 1 && count > 1, f, error)) {
+            if (error.type) throw py::type_error(error.message);
+            throw py::value_error(error.message);
+        }
+        fields.push_back(std::move(f));
     }
     if (static_cast<int>(fields.size()) != count)
         throw py::value_error("expected " + std::to_string(count) + " fields, got " + std::to_string(fields.size()));
@@ -320,99 +286,20 @@ py::list warnings_of(const outcome& o) {
 }
 
 // One configuration: (banner, six Reals, warnings), or ValueError.
-py::tuple compute(const std::string& name, py::handle row) {
+py::tuple compute(const std::string& name, py::handle row, bool unnormalised) {
     code c = code_of(name);
     std::vector<field> fields = fields_of(row, field_count(c));
     class_rates fixed{};
     if (c == code::secded) fixed = secded_class_rates();
-    outcome o = run(c, fields, fixed);
+    outcome o;
+    {
+        c_locale_scope numbers;
+        o = run(c, fields, fixed, unnormalised);
+    }
     if (!o.ok) throw py::value_error(o.error);
     py::tuple rates(class_count);
     for (int k = 0; k < class_count; ++k) rates[k] = py::cast(o.printed[k]);
     return py::make_tuple(banner(c), rates, warnings_of(o));
-}
-
-// Many configurations on `jobs` threads, which hold no interpreter lock:
-// (float64 values, float64 log10 values, Reals or None, warnings as
-// (row, text)); ValueError "row N: ..." for the first row that cannot run.
-py::tuple compute_many(const std::string& name, py::handle rows, int jobs, bool exact) {
-    code c = code_of(name);
-    std::vector<std::vector<field>> input;
-    int position = 0;
-    for (py::handle row : rows) {
-        try {
-            input.push_back(fields_of(row, field_count(c)));
-        } catch (py::error_already_set& e) {
-            if (!e.matches(PyExc_TypeError)) throw;
-            throw py::type_error("row " + std::to_string(position) + ": " + std::string(py::str(e.value())));
-        } catch (py::builtin_exception& e) {
-            if (dynamic_cast<py::type_error*>(&e))
-                throw py::type_error("row " + std::to_string(position) + ": " + e.what());
-            throw py::value_error("row " + std::to_string(position) + ": " + e.what());
-        }
-        ++position;
-    }
-    std::size_t n = input.size();
-    std::vector<outcome> out(n);
-    {
-        py::gil_scoped_release unlocked;
-        class_rates fixed{};
-        if (c == code::secded) fixed = secded_class_rates();
-        // Rows go to the model a group at a time, side by side, on as many
-        // threads as the CPUs the process may use, as the programs' --jobs.
-        const std::size_t group = group_size(), groups = (n + group - 1) / group;
-        unsigned threads = static_cast<unsigned>(jobs > 0 ? jobs : usable_cpus());
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(groups, 1)));
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> exhausted{false};
-        auto work = [&] {
-            for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
-                std::size_t first = g * group, count = std::min(group, n - first);
-                try {
-                    run(c, &input[first], &out[first], count, fixed);
-                } catch (const std::bad_alloc&) {  // nothing may escape a thread
-                    exhausted = true;
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        try {
-            pool.reserve(threads);
-            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Out of threads: those started share the work.
-        } catch (const std::bad_alloc&) {
-            // Out of memory for one more: the same.
-        }
-        work();
-        for (std::thread& t : pool) t.join();
-        if (exhausted) throw std::bad_alloc();  // MemoryError, as Python's own
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (!out[i].ok) throw py::value_error("row " + std::to_string(i) + ": " + out[i].error);
-    py::array_t<double> values({n, static_cast<std::size_t>(class_count)});
-    py::array_t<double> logs({n, static_cast<std::size_t>(class_count)});
-    auto v = values.mutable_unchecked<2>();
-    auto l = logs.mutable_unchecked<2>();
-    py::list warnings;
-    py::object reals = py::none();
-    py::list exact_rows;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int k = 0; k < class_count; ++k) {
-            v(i, k) = to_double(out[i].printed[k]);
-            // As the programs' log10 columns: a NaN or a negative rate is "nan".
-            double log = to_double(log10(out[i].printed[k]));
-            l(i, k) = log != log ? std::numeric_limits<double>::quiet_NaN() : log;
-        }
-        for (const std::string& w : out[i].warnings) warnings.append(py::make_tuple(i, w));
-        if (exact) {
-            py::tuple r(class_count);
-            for (int k = 0; k < class_count; ++k) r[k] = py::cast(out[i].printed[k]);
-            exact_rows.append(r);
-        }
-    }
-    if (exact) reals = exact_rows;
-    return py::make_tuple(values, logs, reals, warnings);
 }
 
 }  // namespace
@@ -423,10 +310,16 @@ PYBIND11_MODULE(_core, m) {
     using namespace eccfit::python;
     m.doc() = "The core of the eccfit package: the working real and the three models.";
     bind_real(m);
-    m.def("compute", &compute, py::arg("code"), py::arg("fields"),
-          "One configuration: (banner, six Reals, warnings). Fields in command-line order.");
-    m.def("compute_many", &compute_many, py::arg("code"), py::arg("rows"), py::arg("jobs"), py::arg("exact"),
-          "Many configurations on threads: (values, log10 values, Reals or None, warnings).");
+    m.def("compute", &compute, py::arg("code"), py::arg("fields"), py::arg("unnormalised") = false,
+          "One configuration: (banner, six Reals, warnings). Fields in command-line order; with "
+          "unnormalised, the model's own rates times the scale factor.");
+    bind_sweep(m);
+    m.def("quote", &quoted, py::arg("text"), "A text inside a message, quoted as the programs quote user text.");
+    m.def(
+        "real_of_parts",
+        [](bool negative, std::uint64_t sig, int exp) { return eccfit::make_real(negative, sig, exp); },
+        py::arg("negative"), py::arg("sig"), py::arg("exp"),
+        "The real (-1)**negative * sig * 2**exp, given a representable value; overflow gives an infinity.");
     m.attr("version") = ECCFIT_VERSION;
     py::list labels;
     for (const char* label : eccfit::class_labels) labels.append(std::string(label, std::char_traits<char>::length(label) - 1));

@@ -86,7 +86,7 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
 fi
 
-step() { echo "+ $target: $*"; }
+step() { echo "+ $target: $* (at $SECONDS s)"; }
 
 step "build"
 "${configure[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_WERROR=ON >/dev/null
@@ -117,10 +117,9 @@ same() {  # same WHAT NATIVE_FILE TARGET_FILE
 }
 
 step "command lines of tests/cross/cases.txt"
-[ -f "$root/native.txt" ] && [ "$root/native.txt" -nt tests/cross/cases.txt ] && [ "$root/native.txt" -nt "$root/native/bin/eccfit_bitwise" ] ||
-  scripts/run_cases.sh "$root/native/bin" tests/cross/cases.txt >"$root/native.txt"
+scripts/run_cases.sh "$root/native/bin" tests/cross/cases.txt >"$build/native_cases.txt"
 scripts/run_cases.sh "$build/bin" tests/cross/cases.txt "${runner[@]}" >"$build/cases.txt"
-same "the case outputs" "$root/native.txt" "$build/cases.txt"
+same "the case outputs" "$build/native_cases.txt" "$build/cases.txt"
 cases=$(grep -c '^\$ ' "$build/cases.txt")
 
 step "checked-in outputs"

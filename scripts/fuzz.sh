@@ -14,8 +14,10 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 jobs=${JOBS:-$(nproc)}
 build=${BUILD_DIR:-build-fuzz}
-all="command_line batch_line real_x87 format program"
-[ -e frame/csv_input.h ] && all="command_line batch_line csv_input real_x87 format program"
+# The part targets; the whole program, models included, runs on request
+# (FUZZ_TARGETS=program): its models' arithmetic keeps it far slower.
+all="command_line batch_line real_x87 format frame writers"
+[ -e frame/csv_input.h ] && all="command_line batch_line csv_input real_x87 format frame writers"
 read -r -a targets <<<"${FUZZ_TARGETS:-$all}"
 
 need=()

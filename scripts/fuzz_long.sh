@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The long fuzzing runs: every target for an hour (FUZZ_SECONDS), all at
 # once, one core each, growing the corpora in build-fuzz/corpus/. At their
-# rates (scripts/fuzz.sh prints them) the fast targets pass 10 million
-# executions in the hour; the whole-program target runs at its own pace.
+# rates (scripts/fuzz.sh prints them) every target passes 10 million
+# executions in the hour. The whole-program target, models included, runs
+# at its own pace when asked for (FUZZ_TARGETS=program).
 #   scripts/fuzz_long.sh                 # one hour
 #   FUZZ_SECONDS=600 scripts/fuzz_long.sh
 set -euo pipefail

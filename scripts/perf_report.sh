@@ -11,7 +11,12 @@
 #    control 53;
 #  - threads: --jobs 8 against --jobs 1 for each symbol program, beside
 #    eight single-threaded processes side by side, in interleaved rounds,
-#    and the peak memory of a batch ten times as long (it must stay flat).
+#    and the peak memory of a batch ten times as long (it must stay flat);
+#  - double-chip batch on one thread for four kinds of rates against the
+#    long double pass and against an ideal kernel of the configuration's
+#    chained divisions on this machine's vector divider;
+#  - the cost of --log10 on a CSV batch of each kind of program, and the
+#    SECDED batch at its default jobs against --jobs 1.
 #   scripts/perf_report.sh        BUILD=dir RUNS=n JOBS=n to change the defaults
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +39,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 bin=$build/bin
-"$build/bench/batch_bench" --benchmark_filter='^(batch|grouped|long_double)/symbol_(one|two)$' \
+"$build/bench/batch_bench" \
+  --benchmark_filter='^((batch|grouped|long_double)/symbol_(one|two)|(batch|long_double)/(realistic|quarter_zero|one_far|wide)|ideal/divide)$' \
   --benchmark_min_time=0.2 --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
@@ -141,6 +147,47 @@ for program, name in (("eccfit_symbol_one", "symbol_one"), ("eccfit_symbol_two",
     for label, rate in (("process --batch --jobs 1", proc), ("program_main --batch --jobs 1", bench["batch/" + name]),
                         ("model entry on groups of lines", bench["grouped/" + name])):
         row("%s %s / long double" % (name, label), "%.2fx" % (rate / ld), ">= 3x", rate / ld >= 3)
+
+# The double-chip batch (program_main --batch --jobs 1) on each kind of
+# rates against the long double pass on the same lines, and the realistic
+# batch against the ideal divide kernel, all from the same interleaved
+# repetitions.
+for kind, goal in (("realistic", 12), ("quarter_zero", 6), ("one_far", 4), ("wide", 4)):
+    ld, got = bench.get("long_double/" + kind), bench["batch/" + kind]
+    if ld is None:
+        row("symbol_two %s: long double pass" % kind, "no x87", "", False)
+        continue
+    row("symbol_two --batch --jobs 1 / long double, %s" % kind, "%.2fx" % (got / ld), ">= %dx" % goal,
+        got / ld >= goal)
+ideal = bench["ideal/divide"] / bench["batch/realistic"]
+row("symbol_two batch time / ideal divide kernel's, realistic", "%.2fx" % ideal, "<= 2.5x", ideal <= 2.5)
+
+def interleaved(cmds, path, rounds):
+    # The median of each command's wall times over rounds that run them in
+    # a fresh random order.
+    took = [[] for _ in cmds]
+    for k in range(rounds):
+        order = list(range(len(cmds)))
+        shuffle.shuffle(order)
+        for i in order:
+            took[i].append(timed(cmds[i], path)[0])
+    return [statistics.median(t) for t in took]
+
+# What --log10 adds to a CSV batch on one thread.
+for program, n, goal in (("eccfit_symbol_two", 2000, 1.1), ("eccfit_bitwise", 100000, 2.0)):
+    path = lines(program, n, 5)
+    base = [bin + "/" + program, "--batch", "--jobs", "1", "--csv"]
+    plain, logs = interleaved([base, base + ["--log10"]], path, 7)
+    row("%s --csv --log10 / --csv, %d lines" % (program, n), "%.2fx" % (logs / plain), "<= %gx" % goal,
+        logs / plain <= goal)
+
+# The SECDED batch at its default jobs against one job, short and long.
+for n in (300, 5000, 100000):
+    path = lines("eccfit_bitwise", n, 6)
+    one, default = interleaved([[bin + "/eccfit_bitwise", "--batch", "--jobs", "1"],
+                                [bin + "/eccfit_bitwise", "--batch"]], path, 21 if n < 100000 else 7)
+    row("eccfit_bitwise --batch default jobs / --jobs 1, %d lines" % n, "%.2fx" % (default / one), "<= 1.05x",
+        default / one <= 1.05)
 
 def side_by_side(cmd, path, n):
     # Lines per second of n copies of one single-threaded run started

@@ -27,7 +27,7 @@ const eccfit::program_spec eccfit::secded_program = {
     field_names,
     field_keys,
     1,
-    "\nArguments after SCALE are ignored.\n",
+    "\nArguments after SCALE are ignored, with a warning.\n",
     run,
     eccfit::secded_class_rates,
 };

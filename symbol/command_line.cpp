@@ -4,6 +4,8 @@
 
 #include "frame/fields.h"
 #include "frame/quote.h"
+#include "kernel/format.h"
+#include "symbol/fault_blocks.h"
 
 namespace eccfit {
 
@@ -30,6 +32,19 @@ bool read_symbol_command_line(const char* const* fields, field_reader& numbers, 
 bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error) {
     field_reader numbers;
     return read_symbol_command_line(fields, numbers, line, error);
+}
+
+std::string domain_warning(const symbol_command_line& line) {
+    const real one(1), unit = probability_unit();
+    real total(0);
+    bool outside = false;
+    for (int s = 0; s < slot_count; ++s) {
+        total = line.fit_rates[s] + total;
+        outside = outside || line.fit_rates[s] * unit > one;
+    }
+    if (!outside && !(total * unit > one)) return std::string();
+    return "FIT rates adding up to " + format(total, default_digits) +
+           " give a fault probability above 1: the result is outside the model's domain";
 }
 
 }  // namespace eccfit

@@ -49,4 +49,10 @@ bool read_symbol_command_line(const char* const* fields, field_reader& numbers, 
                               std::string& error);
 bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error);
 
+// Whether the rates lie outside the models' domain: a FIT rate, or the
+// twelve together, times 10^-6 is a fault probability, and above 1 the
+// binomial terms turn negative or NaN without a sign. Empty when they lie
+// inside; else a warning that says so.
+std::string domain_warning(const symbol_command_line& line);
+
 }  // namespace eccfit

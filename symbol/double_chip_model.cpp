@@ -30,10 +30,10 @@ class_rates classify(const double_chip_inputs& in, const fault_accumulators& a) 
     class_rates c;
     c[CE_tr] = total * in.ce_share_transient;
     c[CE_pr] = total * in.ce_share_permanent;
-    c[DUE_tr] = a.two_fault_tr / fit_unit();
-    c[DUE_pr] = a.two_fault_pr / fit_unit();
-    c[SDC_tr] = a.multi_fault_tr / fit_unit();
-    c[SDC_pr] = a.multi_fault_pr / fit_unit();
+    c[DUE_tr] = a.sum[two_fault_tr] / fit_unit();
+    c[DUE_pr] = a.sum[two_fault_pr] / fit_unit();
+    c[SDC_tr] = a.sum[multi_fault_tr] / fit_unit();
+    c[SDC_pr] = a.sum[multi_fault_pr] / fit_unit();
     return c;
 }
 

@@ -26,42 +26,27 @@ fault_factors make_fault_factors(const fault_block_inputs& in) noexcept {
     return f;
 }
 
+row_operands::row_operands(const fault_block_inputs& in, const fault_factors& f) noexcept {
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; s < slot_count; ++s) g[t][s] = f.g[t][s];
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < slot_count; ++i) w[k][i] = in.overlap_factors[i] * f.q[k];
+        c[k] = f.c[k];
+    }
+}
+
 fault_accumulators fault_count_blocks(const fault_block_inputs& in, chain_order order) noexcept {
     const fault_factors f = make_fault_factors(in);
-    const auto& g = f.g;
-    const real q2 = f.q[0], q3 = f.q[1];
-    const real c2 = f.c[0], c3 = f.c[1];
-
+    const row_operands x(in, f);
+    const fault_row_table& rows = fault_rows(in.counts_transient_permanent_pairs);
     fault_accumulators a{};
-    for (int i = 0; i < slot_count; ++i) {
-        const real w = in.overlap_factors[i] * q2;
-        for (int j = 0; j < slot_count; ++j) {
-            bool transient = is_transient(i) && is_transient(j);
-            if (is_transient(i) && !is_transient(j) && !in.counts_transient_permanent_pairs) continue;
-            real term = (g[1][j] * g[0][i]) * w;
-            add_then_divide(transient ? a.two_fault_tr : a.two_fault_pr, term, c2);
-        }
-    }
-    for (int i = 0; i < slot_count; ++i) {
-        const real w = in.overlap_factors[i] * q3;
-        for (int j = 0; j < slot_count; ++j) {
-            const real g21 = g[1][j] * g[0][i];
-            for (int l = 0; l < slot_count; ++l) {
-                bool transient = is_transient(i) && is_transient(j) && is_transient(l);
-                real term = (g[2][l] * g21) * w;
-                add_then_divide(transient ? a.multi_fault_tr : a.multi_fault_pr, term, c3);
-            }
-        }
-    }
+    for (int r = 0; r < first_row[2]; ++r) run_row(x, rows[static_cast<std::size_t>(r)], a.sum);
     // The longest block: 20736 steps, each a link in one of two division
     // chains.
-    real tr = a.multi_fault_tr, pr = a.multi_fault_pr;
     if (order == chain_order::segmented)
-        hot_block_segmented(in, f, tr, pr);
+        hot_block_segmented(in, f, a);
     else
-        hot_block_stepwise(in, f, tr, pr);
-    a.multi_fault_tr = tr;
-    a.multi_fault_pr = pr;
+        hot_block_stepwise(in, f, a);
     return a;
 }
 

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 
-#include "slots.h"
+#include "fault_rows.h"
 #include "kernel/class_rates.h"
+#include "slots.h"
 
 namespace eccfit {
 
@@ -20,8 +21,9 @@ struct fault_block_inputs {
     bool counts_transient_permanent_pairs;
 };
 
+// The running sums, indexed by fault_sum.
 struct fault_accumulators {
-    real two_fault_tr, two_fault_pr, multi_fault_tr, multi_fault_pr;
+    real sum[fault_sum_count];
 };
 
 // The double nearest 10^-6, which turns a FIT rate into a slot probability.
@@ -37,17 +39,48 @@ struct fault_factors {
 };
 fault_factors make_fault_factors(const fault_block_inputs& in) noexcept;
 
-// The longest block's chains run step after step, or in segments side by
-// side; both give the same bits.
-enum class chain_order { stepwise, segmented };
-fault_accumulators fault_count_blocks(const fault_block_inputs& in,
-                                      chain_order order = chain_order::segmented) noexcept;
+// What the rows of one configuration make their terms of: the fault
+// factors, the weights w[k][i] = overlap_factors[i] * Q(k + 2) and the
+// divisors comb(n, k + 2).
+struct row_operands {
+    real g[4][slot_count];
+    real w[3][slot_count];
+    real c[3];
+
+    row_operands() = default;
+    row_operands(const fault_block_inputs& in, const fault_factors& f) noexcept;
+
+    // The b of a row: the product of the fault factors before the last.
+    real factor(const fault_row& r) const noexcept {
+        real b = g[0][r.slot[0]];
+        if (r.depth > 1) b = g[1][r.slot[1]] * b;
+        if (r.depth > 2) b = g[2][r.slot[2]] * b;
+        return b;
+    }
+};
 
 // The running sum takes the whole term, then is divided as a whole.
 inline void add_then_divide(real& acc, real term, real divisor) noexcept {
     acc = term + acc;
     acc = acc / divisor;
 }
+
+// A row in the reals, onto the sums; with `only` at a sum's index, the
+// steps into that sum alone.
+inline void run_row(const row_operands& x, const fault_row& r, real* sum, int only = -1) noexcept {
+    const real b = x.factor(r), w = x.w[r.depth - 1][r.slot[0]], c = x.c[r.depth - 1];
+    const real* a = x.g[r.depth];
+    for (int s = 0; s < r.end; ++s) {
+        const int into = r.into[s < r.split ? 0 : 1];
+        if (only < 0 || into == only) add_then_divide(sum[into], (a[s] * b) * w, c);
+    }
+}
+
+// The longest block's chains run step after step, or in segments side by
+// side; both give the same bits.
+enum class chain_order { stepwise, segmented };
+fault_accumulators fault_count_blocks(const fault_block_inputs& in,
+                                      chain_order order = chain_order::segmented) noexcept;
 
 // How many configurations one grouped pass runs side by side.
 constexpr std::size_t fault_group_size = 16;
@@ -59,7 +92,7 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
 
 // The vector instructions a grouped pass runs on. Each gives the same bits;
 // the pass above takes the fastest this processor has.
-enum class lane_set { portable, avx2 };
+enum class lane_set { portable, avx2, avx512 };
 bool lane_set_available(lane_set set) noexcept;
 lane_set fastest_lane_set() noexcept;
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,

@@ -3,24 +3,31 @@
 
 #include "fault_blocks.h"
 
-#include "double_rows.h"
-#include "kernel/real_lanes.h"
+#include "kernel/real_lanes_chain.h"
 
 #include <algorithm>
 
 // x86 processors with AVX2 run the lanes four to a register instead of two:
-// a copy of the row for them, unless the whole build already targets them.
+// a copy of the rows for them, unless the whole build already targets them.
+// Those with AVX-512 take another, whose masks and three-way logic do the
+// lane flags in fewer instructions. The portable copy is the build's own
+// target: SSE2 on x86-64, NEON on ARM64, scalar code where there is none.
 #if defined(__x86_64__) && !defined(__AVX2__) && (defined(__GNUC__) || defined(__clang__))
 #define ECCFIT_AVX2_LANES 1
 #else
 #define ECCFIT_AVX2_LANES 0
+#endif
+#if defined(__x86_64__) && !(defined(__AVX512F__) && defined(__AVX512VL__)) && (defined(__GNUC__) || defined(__clang__))
+#define ECCFIT_AVX512_LANES 1
+#else
+#define ECCFIT_AVX512_LANES 0
 #endif
 
 // glibc has asked the processor for its features already, at start-up.
 // Asking again through __builtin_cpu_supports runs a dozen cpuid
 // instructions, each a trap to the hypervisor on a virtual machine: some
 // 50 us of a one-shot run.
-#if ECCFIT_AVX2_LANES && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#if (ECCFIT_AVX2_LANES || ECCFIT_AVX512_LANES) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 // The header is written for C and GNU C++, where _Bool is bool; clang in
 // ISO C++ mode has no such alias, so it is lent for the header alone.
 #if defined(__clang__) && !defined(_Bool)
@@ -42,9 +49,10 @@ namespace eccfit {
 
 namespace {
 
-using lanes::blend;
+using lanes::chain;
 using lanes::doubles;
 using lanes::flags;
+using lanes::lane_real;
 constexpr int width = lanes::width;
 static_assert(width == fault_group_size, "one group fills the lanes");
 // Fewer configurations than this run faster one by one (each its longest
@@ -54,271 +62,236 @@ constexpr int min_group = 5;
 // again in all lanes on the sinking path rather than lane by lane.
 constexpr int sinking_group = 3;
 
-// One accumulator of every lane: value = d * 2^(512 * k), as the real
-// holds it, k as a lane integer. `off` marks the lanes outside block 0,
-// `abnormal` those in a block where a quotient needs more than the
-// hardware's rounding.
-struct chain {
-    doubles d{};
-    flags k{};
-    flags off{}, abnormal{};
-
-    real at(int v) const noexcept { return lanes::from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
-    void set(int v, real x) noexcept {
-        d.set(v, lanes::near_value(x));
-        int b = lanes::block(x);
-        k.set(v, static_cast<unsigned long long>(static_cast<long long>(b)));
-        off.set(v, b != 0 ? ~0ULL : 0);
-        abnormal.set(v, lanes::normal_block(b) ? 0 : ~0ULL);
-    }
-};
-
 // What a configuration brings to the blocks, as reals for the lanes that
 // are redone, and as doubles for the rest.
 struct group {
-    bool pairs;  // counts_transient_permanent_pairs, the same for every lane
+    const fault_row_table* rows;  // the same for every lane
     flags idle{};
-    flags far{};  // some g, w or c of the lane does not suit the fast path
-    fault_factors f[width];
-    real w[width][3][slot_count];  // overlap_factors[i] * Q(k), k = 2, 3, 4
+    flags far{};   // some g, w or c of the lane suits no vector path
+    flags wide{};  // some g or w of the lane lies outside the window
+    row_operands x[width];
     doubles gd[4][slot_count];
     doubles wd[3][slot_count];
     doubles cd[3];
+    // The same with their blocks, for the lanes outside the window.
+    lane_real gk[4][slot_count];
+    lane_real wk[3][slot_count];
 };
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
-    const fault_factors& f = gr.f[v] = make_fault_factors(in);
-    bool near = true;
+    const row_operands& x = gr.x[v] = row_operands(in, make_fault_factors(in));
+    bool near = true, wide = true;
+    auto factor = [&near, &wide, v](real f, doubles& d, lane_real& k) {
+        near = near && lanes::double_row_factor(f);
+        wide = wide && lanes::wide_row_factor(f);
+        d.set(v, lanes::near_value(f));
+        k.set(v, f);
+    };
     for (int b = 0; b < 3; ++b) {
-        for (int i = 0; i < slot_count; ++i) {
-            gr.w[v][b][i] = in.overlap_factors[i] * f.q[b];
-            near = near && double_row_factor(gr.w[v][b][i]);
-            gr.wd[b][i].set(v, lanes::near_value(gr.w[v][b][i]));
-        }
-        near = near && double_row_divisor(f.c[b]);
-        gr.cd[b].set(v, lanes::near_value(f.c[b]));
+        for (int i = 0; i < slot_count; ++i) factor(x.w[b][i], gr.wd[b][i], gr.wk[b][i]);
+        near = near && lanes::double_row_divisor(x.c[b]);
+        wide = wide && lanes::double_row_divisor(x.c[b]);
+        gr.cd[b].set(v, lanes::near_value(x.c[b]));
     }
     for (int t = 0; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) {
-            near = near && double_row_factor(f.g[t][s]);
-            gr.gd[t][s].set(v, lanes::near_value(f.g[t][s]));
-        }
-    gr.far.set(v, near ? 0 : ~0ULL);
+        for (int s = 0; s < slot_count; ++s) factor(x.g[t][s], gr.gd[t][s], gr.gk[t][s]);
+    gr.far.set(v, wide ? 0 : ~0ULL);
+    gr.wide.set(v, wide && !near ? ~0ULL : 0);
 }
 
 // An idle lane: the doubles of another, which the lanes only carry along.
 void copy_lane(group& gr, int to, int from) noexcept {
     for (int t = 0; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) gr.gd[t][s].set(to, gr.gd[t][s][from]);
+        for (int s = 0; s < slot_count; ++s) {
+            gr.gd[t][s].set(to, gr.gd[t][s][from]);
+            gr.gk[t][s].set(to, gr.gk[t][s].at(from));
+        }
     for (int b = 0; b < 3; ++b) {
-        for (int i = 0; i < slot_count; ++i) gr.wd[b][i].set(to, gr.wd[b][i][from]);
+        for (int i = 0; i < slot_count; ++i) {
+            gr.wd[b][i].set(to, gr.wd[b][i][from]);
+            gr.wk[b][i].set(to, gr.wk[b][i].at(from));
+        }
         gr.cd[b].set(to, gr.cd[b][from]);
     }
     gr.far.set(to, 0);
+    gr.wide.set(to, 0);
 }
 
 // The row for one lane in the reals, from the sums it started with.
-__attribute__((noinline)) void redo_lane(const group& gr, int v, int t, int block, int i, real b, int split, int end,
-                                         chain& tr, chain& pr) noexcept {
-    real x = tr.at(v), y = pr.at(v);
-    const real w = gr.w[v][block][i], c = gr.f[v].c[block];
-    for (int s = 0; s < end; ++s) add_then_divide(s < split ? x : y, (gr.f[v].g[t][s] * b) * w, c);
-    tr.set(v, x);
-    pr.set(v, y);
+__attribute__((noinline)) void redo_lane(const group& gr, int v, const fault_row& r, chain& first,
+                                         chain& rest) noexcept {
+    real sum[fault_sum_count] = {};
+    sum[r.into[0]] = first.at(v);
+    sum[r.into[1]] = rest.at(v);
+    run_row(gr.x[v], r, sum);
+    first.set(v, sum[r.into[0]]);
+    rest.set(v, sum[r.into[1]]);
 }
 
-// Part of a row in every lane: for s in [from, to), acc = (term + acc) / c
-// with term = (a[s] * b) * w. `bad` gains the lanes that left the window;
-// the lanes in `skip` are redone or idle, whatever they hold.
-inline void run_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
-                      const flags& skip, chain& acc, flags& bad) noexcept {
-    doubles x = acc.d;
-    if (lanes::any(acc.off & ~skip)) {
-        // A sum in another block takes only zero terms here.
-        flags out = acc.abnormal;
-        for (int s = from; s < to; ++s) {
-            doubles term = (a[s] * b) * w;
-            x = (term + x) / c;
-            out |= lanes::outside(x) | (acc.off & lanes::nonzero(term));
-        }
-        bad |= out;
-    } else {
-        // Every lane not skipped meets the conditions of double rows
-        // (double_rows.h), so only the sum the row ends with has to be back
-        // in the window.
-        for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
-        bad |= lanes::outside(x);
+// A row in every lane: b is the product of the fault factors before the
+// last, `b_far` the lanes where it left the window. Lanes whose factors
+// all lie in the window take the fast path; the rest, and those whose sums
+// end the row outside the window, or leave it on the way where that can
+// happen, run the row again from its start on the wide path, their blocks
+// carried, when several lanes need it, else lane by lane with the reals.
+// Lanes the wide path cannot take are redone with the reals.
+inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, chain& first,
+                chain& rest) noexcept {
+    const int block = r.depth - 1, split = r.split, end = r.end;
+    const flags far = gr.far;
+    const bool uses_first = split > 0, uses_rest = end > split;
+    const doubles first_d = first.d, rest_d = rest.d;
+    flags bad = far | gr.wide | b_far;
+    // Lanes off the fast path from the start, or whose sums sit in another
+    // block (where the fast path takes only zero terms): when enough of
+    // them, the row goes straight to the sinking or the wide path.
+    flags off{};
+    if (uses_first) off |= first.off;
+    if (uses_rest) off |= rest.off;
+    bool wide = lanes::count((bad | off) & ~far & ~gr.idle) >= sinking_group;
+    if (!wide) {
+        const doubles* a = gr.gd[r.depth];
+        const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
+        const flags skip = bad | gr.idle;
+        if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
+        if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
+        bad &= ~gr.idle;
+        if (detail::likely(!lanes::any(bad))) return;
+        // A few lanes are cheaper to redo one by one than all of them again;
+        // far lanes go that way whatever the wide path does.
+        wide = lanes::count(bad & ~far) >= sinking_group;
     }
-    acc.d = x;
-}
-
-// The same for sums that sink through the blocks below the window, as the
-// running sums do after a stretch of zero terms. A sum one block down is
-// still a normal double when scaled back (times 2^-512), so a term joins it
-// exactly. A sum further down lies below 2^-768, under a quarter of the
-// last place of any term from 2^-700 up, so the sum rounds to that term,
-// there as on the real; a smaller term, and any term to a sum in a block
-// above, makes the lane bad. Only zero terms leave such a sum where it is,
-// and a quotient that falls below the window moves one block down, scaled
-// by 2^512, exactly. Lanes that reach the underflow zone are bad too.
-inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
-                              chain& acc, flags& bad) noexcept {
-    const doubles one = lanes::splat<doubles>(1.0), down = lanes::splat<doubles>(0x1p-512),
-                  up = lanes::splat<doubles>(0x1p+512);
-    doubles x = acc.d;
-    flags k = acc.k;
-    flags out = acc.abnormal | ((0 - k) >> 63);  // and any k above 0
-    for (int s = from; s < to; ++s) {
-        doubles term = (a[s] * b) * w;
-        flags nonzero = lanes::nonzero(term);
-        flags here = lanes::is_zero(k), next = lanes::is_zero(k + 1);
-        flags join = here | (next & nonzero);
-        flags absorbs = nonzero & ~here & ~next & lanes::at_least_2_to_minus_700(term);
-        doubles sum = blend(join, term + x * blend(here, one, down), blend(absorbs, term, x));
-        out |= nonzero & ~join & ~absorbs;
-        flags sum_k = k & ~(join | absorbs);
-        doubles q = sum / c;
-        flags sink = lanes::below(q);
-        x = blend(sink, q * up, q);
-        k = sum_k + sink;  // all ones is -1
-        out |= lanes::outside(x) | lanes::below_normal(k);
-    }
-    acc.d = x;
-    acc.k = k;
-    acc.off = ~lanes::is_zero(k);
-    acc.abnormal = flags{};
-    bad |= out;
-}
-
-// The b of a row as a real: g_1(i) for pairs, then times g_2(j), then g_3(l).
-real row_factor(const group& gr, int v, int depth, int i, int j, int l) noexcept {
-    const auto& g = gr.f[v].g;
-    if (depth == 0) return g[0][i];
-    if (depth == 1) return g[1][j] * g[0][i];
-    return g[2][l] * (g[1][j] * g[0][i]);
-}
-
-// One row of block t + 1 in every lane: for s in [0, end), the term
-// (g_t(s) * b) * w goes into tr while s < split and into pr after, each sum
-// then divided by c; b is the product of the fault factors of the indices
-// i, j, l before the last. A lane whose sums end the row outside the
-// window, or that leaves it on the way where that can happen, is redone
-// from the row's start: in all lanes on the sinking path when several
-// lanes need it, else lane by lane with the reals.
-inline void row(const group& gr, int t, int i, int j, int l, const doubles& b, const flags& b_far, int split, int end,
-                chain& tr, chain& pr) noexcept {
-    const int block = t - 1;
-    const doubles* a = gr.gd[t];
-    const doubles w = gr.wd[block][i], c = gr.cd[block];
-    const doubles tr_d = tr.d, pr_d = pr.d;
-    const flags far = gr.far | b_far;
-    const bool uses_tr = split > 0, uses_pr = end > split;
-    flags bad = far;
-    const flags skip = far | gr.idle;
-    if (uses_tr) run_chain(a, b, w, c, 0, split, skip, tr, bad);
-    if (uses_pr) run_chain(a, b, w, c, split, end, skip, pr, bad);
-    bad &= ~gr.idle;
-    if (detail::likely(!lanes::any(bad))) return;
     // The sums the row started with: the fast path changed no block.
-    chain tr_start = tr, pr_start = pr;
-    tr_start.d = tr_d;
-    pr_start.d = pr_d;
-    // A few lanes are cheaper to redo one by one than all of them again;
-    // far lanes go that way whatever the sinking path does.
-    if (lanes::count(bad & ~far) >= sinking_group) {
-        tr = tr_start;
-        pr = pr_start;
+    chain first_start = first, rest_start = rest;
+    first_start.d = first_d;
+    rest_start.d = rest_d;
+    const flags outside_window = (gr.wide | b_far) & ~far & ~gr.idle;
+    if (wide && !lanes::any(outside_window)) {
+        // Every factor in the window: only the sums sink, which the
+        // sinking path follows at less cost.
+        first = first_start;
+        rest = rest_start;
+        const doubles* a = gr.gd[r.depth];
+        const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
         bad = far;
-        if (uses_tr) run_sinking_chain(a, b, w, c, 0, split, tr, bad);
-        if (uses_pr) run_sinking_chain(a, b, w, c, split, end, pr, bad);
+        if (uses_first) lanes::run_sinking_chain(a, b, w, c, 0, split, first, bad);
+        if (uses_rest) lanes::run_sinking_chain(a, b, w, c, split, end, rest, bad);
+        bad &= ~gr.idle;
+        if (!lanes::any(bad)) return;
+    } else if (wide) {
+        first = first_start;
+        rest = rest_start;
+        // b as the real forms it, each product in a block of normal values.
+        bad = far;
+        lane_real bk = gr.gk[0][r.slot[0]];
+        if (r.depth > 1) bk = lanes::times(gr.gk[1][r.slot[1]], bk), bad |= lanes::abnormal_block(bk.k);
+        if (r.depth > 2) bk = lanes::times(gr.gk[2][r.slot[2]], bk), bad |= lanes::abnormal_block(bk.k);
+        const lane_real* a = gr.gk[r.depth];
+        const lane_real& w = gr.wk[block][r.slot[0]];
+        const doubles c = gr.cd[block];
+        if (uses_first) lanes::run_wide_chain(a, bk, w, c, 0, split, first, bad);
+        if (uses_rest) lanes::run_wide_chain(a, bk, w, c, split, end, rest, bad);
         bad &= ~gr.idle;
         if (!lanes::any(bad)) return;
     }
     for (int v = 0; v < width; ++v) {
         if (!bad[v]) continue;
-        tr.set(v, tr_start.at(v));
-        pr.set(v, pr_start.at(v));
-        redo_lane(gr, v, t, block, i, row_factor(gr, v, t - 1, i, j, l), split, end, tr, pr);
+        first.set(v, first_start.at(v));
+        rest.set(v, rest_start.at(v));
+        redo_lane(gr, v, r, first, rest);
     }
 }
 
-// The row, compiled once for each set of vector instructions, everything
-// it calls but the lane-by-lane redo inlined: out of line, one copy of the
-// loops stays in the instruction cache.
-using row_function = void (*)(const group&, int, int, int, int, const doubles&, const flags&, int, int, chain&,
-                              chain&) noexcept;
-
-__attribute__((flatten)) void portable_row(const group& gr, int t, int i, int j, int l, const doubles& b,
-                                           const flags& b_far, int split, int end, chain& tr, chain& pr) noexcept {
-    row(gr, t, i, j, l, b, b_far, split, end, tr, pr);
+// Every row of the table in every lane, block after block.
+inline void all_rows(const group& gr, chain* sums) noexcept {
+    const fault_row_table& rows = *gr.rows;
+    for (const fault_row& r : rows) {
+        doubles b = gr.gd[0][r.slot[0]];
+        flags b_far{};
+        if (r.depth > 1) {
+            b = gr.gd[1][r.slot[1]] * b;
+            b_far = lanes::outside(b);
+        }
+        if (r.depth > 2) {
+            b = gr.gd[2][r.slot[2]] * b;
+            b_far |= lanes::outside(b);
+        }
+        row(gr, r, b, b_far, sums[r.into[0]], sums[r.into[1]]);
+    }
 }
 
+// The rows, compiled once for each set of vector instructions, everything
+// they call but the lane-by-lane redo inlined: out of line, one copy of the
+// loops stays in the instruction cache.
+using rows_function = void (*)(const group&, chain*) noexcept;
+
+__attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
+
 #if ECCFIT_AVX2_LANES
-__attribute__((target("avx2"), flatten)) void avx2_row(const group& gr, int t, int i, int j, int l,
-                                                       const doubles& b, const flags& b_far, int split, int end,
-                                                       chain& tr, chain& pr) noexcept {
-    row(gr, t, i, j, l, b, b_far, split, end, tr, pr);
+__attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
+#endif
+
+#if ECCFIT_AVX512_LANES
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_rows(const group& gr,
+                                                                                    chain* sums) noexcept {
+    all_rows(gr, sums);
 }
 #endif
 
-row_function row_for(lane_set set) noexcept {
+rows_function rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
-    if (set == lane_set::avx2) return avx2_row;
+    if (set == lane_set::avx2) return avx2_rows;
+#endif
+#if ECCFIT_AVX512_LANES
+    if (set == lane_set::avx512) return avx512_rows;
 #endif
     (void)set;
-    return portable_row;
+    return portable_rows;
 }
 
-void run_group(group& gr, fault_accumulators* out, int count, row_function row) noexcept {
-    chain two_tr, two_pr, multi_tr, multi_pr;
-    const flags none{};
-    for (int i = 0; i < slot_count; ++i) {
-        bool ti = is_transient(i);
-        int end = ti && !gr.pairs ? transient_slots : slot_count;
-        row(gr, 1, i, 0, 0, gr.gd[0][i], none, ti ? transient_slots : 0, end, two_tr, two_pr);
-    }
-    for (int i = 0; i < slot_count; ++i)
-        for (int j = 0; j < slot_count; ++j) {
-            const doubles g21 = gr.gd[1][j] * gr.gd[0][i];
-            bool tr = is_transient(i) && is_transient(j);
-            row(gr, 2, i, j, 0, g21, lanes::outside(g21), tr ? transient_slots : 0, slot_count, multi_tr, multi_pr);
-        }
-    for (int i = 0; i < slot_count; ++i)
-        for (int j = 0; j < slot_count; ++j) {
-            const doubles g21 = gr.gd[1][j] * gr.gd[0][i];
-            const flags g21_far = lanes::outside(g21);
-            for (int l = 0; l < slot_count; ++l) {
-                const doubles g321 = gr.gd[2][l] * g21;
-                bool tr = is_transient(i) && is_transient(j) && is_transient(l);
-                row(gr, 3, i, j, l, g321, g21_far | lanes::outside(g321), tr ? transient_slots : 0, slot_count,
-                    multi_tr, multi_pr);
-            }
-        }
-    for (int v = 0; v < count; ++v) out[v] = {two_tr.at(v), two_pr.at(v), multi_tr.at(v), multi_pr.at(v)};
+void run_group(group& gr, fault_accumulators* out, int count, rows_function rows) noexcept {
+    chain sums[fault_sum_count];
+    rows(gr, sums);
+    for (int v = 0; v < count; ++v)
+        for (int a = 0; a < fault_sum_count; ++a) out[v].sum[a] = sums[a].at(v);
 }
 
 }  // namespace
 
 bool lane_set_available(lane_set set) noexcept {
     if (set == lane_set::portable) return true;
+    if (set == lane_set::avx2) {
 #if ECCFIT_GLIBC_FEATURES
-    return CPU_FEATURE_ACTIVE(AVX2);
+        return CPU_FEATURE_ACTIVE(AVX2);
 #elif ECCFIT_AVX2_LANES
-    return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2");
 #elif defined(__AVX2__)
-    return true;  // the portable row is already the AVX2 one
+        return true;  // the portable rows are already the AVX2 ones
+#else
+        return false;
+#endif
+    }
+#if ECCFIT_GLIBC_FEATURES && ECCFIT_AVX512_LANES
+    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL) &&
+           CPU_FEATURE_ACTIVE(AVX512DQ);
+#elif ECCFIT_AVX512_LANES
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq");
+#elif defined(__AVX512F__) && defined(__AVX512VL__)
+    return true;
 #else
     return false;
 #endif
 }
 
 lane_set fastest_lane_set() noexcept {
+    if (lane_set_available(lane_set::avx512)) return lane_set::avx512;
     return lane_set_available(lane_set::avx2) ? lane_set::avx2 : lane_set::portable;
 }
 
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
-    const row_function row = row_for(set);
+    const rows_function rows = rows_for(set);
     group gr;
     for (std::size_t first = 0; first < count; first += width) {
         int n = static_cast<int>(std::min<std::size_t>(width, count - first));
@@ -327,12 +300,12 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
             for (int v = 0; v < n; ++v) out[first + v] = fault_count_blocks(in[first + v]);
             continue;
         }
-        gr.pairs = in[first].counts_transient_permanent_pairs;
+        gr.rows = &fault_rows(in[first].counts_transient_permanent_pairs);
         for (int v = 0; v < n; ++v) prepare_lane(gr, v, in[first + v]);
         // Idle lanes repeat the first configuration and are never redone.
         for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
         for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
-        run_group(gr, out + first, n, row);
+        run_group(gr, out + first, n, rows);
     }
 }
 

@@ -16,16 +16,13 @@
 
 #include "fault_segments.h"
 
-#include <cstring>
-
-#include "double_rows.h"
-#include "kernel/real_lanes.h"
+#include "kernel/real_lanes_chain.h"
 
 namespace eccfit {
 
 namespace {
 
-constexpr int rows = slot_count * slot_count * slot_count;  // (i, j, l)
+constexpr int rows = block_rows[2];
 constexpr int segments = 4;
 constexpr int segment_rows = rows / segments;
 static_assert(segment_rows * segments == rows, "segments of whole rows");
@@ -33,161 +30,141 @@ static_assert(segment_rows * segments == rows, "segments of whole rows");
 // that comes from the segment before.
 constexpr int kept_rows = 16;
 
-// Whether two sums are the same real, bits and all: then every step after
-// gives the same on both.
-bool same_state(real a, real b) noexcept {
-    double x = lanes::near_value(a), y = lanes::near_value(b);
-    return lanes::block(a) == lanes::block(b) && std::memcmp(&x, &y, sizeof x) == 0;
-}
-
 struct hot_rows {
-    const fault_factors& f;
-    real w[slot_count];                 // overlap_factors[i] * Q(4)
-    real g21[slot_count * slot_count];  // g_1(j) * g_0(i)
+    const fault_row* row;  // the block's first
+    row_operands x;
     // The same as doubles, for configurations that meet the conditions of
     // double rows.
     bool near = true;
-    double g3[slot_count], wd[slot_count], c;
+    double gd[4][slot_count], wd[3][slot_count], cd[3];
+    bool adds[fault_sum_count] = {};  // the sums the block adds into
 
-    hot_rows(const fault_block_inputs& in, const fault_factors& f) noexcept : f(f) {
-        for (int i = 0; i < slot_count; ++i) {
-            w[i] = in.overlap_factors[i] * f.q[2];
-            for (int j = 0; j < slot_count; ++j) g21[i * slot_count + j] = f.g[1][j] * f.g[0][i];
-        }
+    hot_rows(const fault_block_inputs& in, const fault_factors& f) noexcept
+        : row(&fault_rows(in.counts_transient_permanent_pairs)[first_row[2]]), x(in, f) {
         for (int t = 0; t < 4; ++t)
-            for (int s = 0; s < slot_count; ++s) near = near && double_row_factor(f.g[t][s]);
-        for (int i = 0; i < slot_count; ++i) near = near && double_row_factor(w[i]);
-        near = near && double_row_divisor(f.c[2]);
-        for (int s = 0; s < slot_count; ++s) g3[s] = lanes::near_value(f.g[3][s]), wd[s] = lanes::near_value(w[s]);
-        c = lanes::near_value(f.c[2]);
-    }
-
-    static bool transient_row(int r) noexcept {
-        int i = r / (slot_count * slot_count), j = r / slot_count % slot_count, l = r % slot_count;
-        return is_transient(i) && is_transient(j) && is_transient(l);
-    }
-    // g_2(l) * g_1(j) * g_0(i) of row r, as the block forms it.
-    real factor(int r) const noexcept { return f.g[2][r % slot_count] * g21[r / slot_count]; }
-    real weight(int r) const noexcept { return w[r / (slot_count * slot_count)]; }
-
-    // Row r of one chain in the reals: the transient chain takes the first
-    // transient_slots terms of a transient row, the permanent chain the
-    // rest.
-    void run_transient(int r, real& tr) const noexcept {
-        if (!transient_row(r)) return;
-        const real b = factor(r), w = weight(r), c = f.c[2];
-        for (int m = 0; m < transient_slots; ++m) add_then_divide(tr, (f.g[3][m] * b) * w, c);
-    }
-    void run_permanent(int r, real& pr) const noexcept {
-        const real b = factor(r), w = weight(r), c = f.c[2];
-        for (int m = transient_row(r) ? transient_slots : 0; m < slot_count; ++m)
-            add_then_divide(pr, (f.g[3][m] * b) * w, c);
+            for (int s = 0; s < slot_count; ++s) {
+                near = near && lanes::double_row_factor(x.g[t][s]);
+                gd[t][s] = lanes::near_value(x.g[t][s]);
+            }
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < slot_count; ++i) {
+                near = near && lanes::double_row_factor(x.w[k][i]);
+                wd[k][i] = lanes::near_value(x.w[k][i]);
+            }
+            near = near && lanes::double_row_divisor(x.c[k]);
+            cd[k] = lanes::near_value(x.c[k]);
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int a = 0; a < fault_sum_count; ++a) adds[a] = adds[a] || adds_into(row[r], a);
     }
 };
 
 }  // namespace
 
-void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, real& tr_sum,
-                         real& pr_sum) noexcept {
+void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, fault_accumulators& sums) noexcept {
     const hot_rows h(in, f);
     // Terms that are not negative never make a sum that is not negative
     // cancel.
-    if (!h.near || tr_sum.sign_bit() || pr_sum.sign_bit()) {
-        hot_block_stepwise(in, f, tr_sum, pr_sum);
+    bool near = h.near;
+    for (int a = 0; a < fault_sum_count; ++a) near = near && !(h.adds[a] && sums.sum[a].sign_bit());
+    if (!near) {
+        hot_block_stepwise(in, f, sums);
         return;
     }
-    real tr[segments], pr[segments];
-    for (int k = 0; k < segments; ++k) tr[k] = pr[k] = real(0);
-    tr[0] = tr_sum, pr[0] = pr_sum;
-    real kept_tr[segments][kept_rows], kept_pr[segments][kept_rows];
+    fault_accumulators seg[segments] = {};
+    seg[0] = sums;
+    real kept[segments][kept_rows][fault_sum_count];
     for (int o = 0; o < segment_rows; ++o) {
         // A chain whose sum and row factor are near 1 runs its row in
         // doubles; the rest run it in the reals.
-        bool fast_tr[segments], fast_pr[segments], transient[segments];
-        real b[segments];
-        double bd[segments], wd[segments], t[segments], p[segments];
+        const fault_row* r[segments];
+        bool fast[segments][2];
+        double bd[segments], wd[segments], cd[segments], acc[segments][2];
+        const double* a[segments];
         for (int k = 0; k < segments; ++k) {
-            int r = k * segment_rows + o;
-            b[k] = h.factor(r);
-            transient[k] = hot_rows::transient_row(r);
-            fast_tr[k] = lanes::near_one(b[k]) && lanes::near_one(tr[k]);
-            fast_pr[k] = lanes::near_one(b[k]) && lanes::near_one(pr[k]);
-            bd[k] = lanes::near_value(b[k]), wd[k] = h.wd[r / (slot_count * slot_count)];
-            t[k] = lanes::near_value(tr[k]), p[k] = lanes::near_value(pr[k]);
+            r[k] = &h.row[k * segment_rows + o];
+            const int d = r[k]->depth;
+            const real b = h.x.factor(*r[k]);
+            bd[k] = lanes::near_value(b), wd[k] = h.wd[d - 1][r[k]->slot[0]], cd[k] = h.cd[d - 1];
+            a[k] = h.gd[d];
+            for (int e = 0; e < 2; ++e) {
+                const real sum = seg[k].sum[r[k]->into[e]];
+                fast[k][e] = lanes::near_one(b) && lanes::near_one(sum);
+                acc[k][e] = lanes::near_value(sum);
+            }
         }
-        // The conditions of double rows hold (double_rows.h). Step by step
+        // The conditions of double rows hold (kernel/real_lanes_chain.h). Step by step
         // across the segments, so that their divisions overlap.
-        for (int m = 0; m < transient_slots; ++m)
+        for (int m = 0; m < slot_count; ++m)
 #pragma GCC unroll 4
             for (int k = 0; k < segments; ++k) {
-                double term = (h.g3[m] * bd[k]) * wd[k];
-                if (transient[k])
-                    t[k] = (term + t[k]) / h.c;
-                else
-                    p[k] = (term + p[k]) / h.c;
+                double term = (a[k][m] * bd[k]) * wd[k];
+                if (m < r[k]->split)
+                    acc[k][0] = (term + acc[k][0]) / cd[k];
+                else if (m < r[k]->end)
+                    acc[k][1] = (term + acc[k][1]) / cd[k];
             }
-        for (int m = transient_slots; m < slot_count; ++m)
-#pragma GCC unroll 4
-            for (int k = 0; k < segments; ++k) p[k] = ((h.g3[m] * bd[k]) * wd[k] + p[k]) / h.c;
         // A chain that started its row near 1 ends it a normal double, or
         // zero, which is exactly the real's sum; one below the window just
         // does its next row in the reals.
-        for (int k = 0; k < segments; ++k) {
-            const int r = k * segment_rows + o;
-            if (transient[k]) {
-                if (fast_tr[k])
-                    tr[k] = real(t[k]);
+        for (int k = 0; k < segments; ++k)
+            for (int e = 0; e < 2; ++e) {
+                const int into = r[k]->into[e];
+                if (e == 0 ? r[k]->split == 0 : r[k]->end == r[k]->split) continue;
+                if (fast[k][e])
+                    seg[k].sum[into] = real(acc[k][e]);
                 else
-                    h.run_transient(r, tr[k]);
+                    run_row(h.x, *r[k], seg[k].sum, into);
             }
-            if (fast_pr[k])
-                pr[k] = real(p[k]);
-            else
-                h.run_permanent(r, pr[k]);
-        }
         if (o < kept_rows)
-            for (int k = 0; k < segments; ++k) kept_tr[k][o] = tr[k], kept_pr[k][o] = pr[k];
+            for (int k = 0; k < segments; ++k)
+                for (int s = 0; s < fault_sum_count; ++s) kept[k][o][s] = seg[k].sum[s];
     }
     // Each segment's sums from the true ones the segment before ends with.
-    auto meet = [&h](real from, int k, const real* kept, real end, void (hot_rows::*run)(int, real&) const) {
-        const int first = k * segment_rows;
+    auto meet = [&h](real from, int k, int s, const real(*kept)[fault_sum_count], real end) {
+        const fault_row* first = h.row + k * segment_rows;
         for (int o = 0; o < segment_rows; ++o) {
-            (h.*run)(first + o, from);
-            if (o < kept_rows && same_state(from, kept[o])) return end;
+            if (adds_into(first[o], s)) {
+                real one[fault_sum_count] = {};
+                one[s] = from;
+                run_row(h.x, first[o], one, s);
+                from = one[s];
+            }
+            if (o < kept_rows && lanes::identical(from, kept[o][s])) return end;
         }
         return from;
     };
-    // The transient chain has rows in the first two segments only; through
-    // the others its sum passes as it is.
-    for (int k = 1; k < segments; ++k) {
-        tr[k] = meet(tr[k - 1], k, kept_tr[k], tr[k], &hot_rows::run_transient);
-        pr[k] = meet(pr[k - 1], k, kept_pr[k], pr[k], &hot_rows::run_permanent);
-    }
-    tr_sum = tr[segments - 1];
-    pr_sum = pr[segments - 1];
+    // A sum that has no rows in a segment passes through it as it is.
+    for (int k = 1; k < segments; ++k)
+        for (int s = 0; s < fault_sum_count; ++s)
+            seg[k].sum[s] = h.adds[s] ? meet(seg[k - 1].sum[s], k, s, kept[k], seg[k].sum[s]) : seg[k - 1].sum[s];
+    sums = seg[segments - 1];
 }
 
-// The products are formed off the chain; the transient case is split out
-// so that each chain stays in registers.
-void hot_block_stepwise(const fault_block_inputs& in, const fault_factors& f, real& tr_sum, real& pr_sum) noexcept {
-    const auto& g = f.g;
-    real tr = tr_sum, pr = pr_sum;
-    const real q4 = f.q[2], c4 = f.c[2];
-    for (int i = 0; i < slot_count; ++i) {
-        const real w = in.overlap_factors[i] * q4;
-        for (int j = 0; j < slot_count; ++j) {
-            const real g21 = g[1][j] * g[0][i];
-            for (int l = 0; l < slot_count; ++l) {
-                const real g321 = g[2][l] * g21;
-                int m = 0;
-                if (is_transient(i) && is_transient(j) && is_transient(l))
-                    for (; m < transient_slots; ++m) add_then_divide(tr, (g[3][m] * g321) * w, c4);
-                for (; m < slot_count; ++m) add_then_divide(pr, (g[3][m] * g321) * w, c4);
-            }
-        }
-    }
-    tr_sum = tr;
-    pr_sum = pr;
+void hot_block_stepwise(const fault_block_inputs& in, const fault_factors& f, fault_accumulators& sums) noexcept {
+    const row_operands x(in, f);
+    const fault_row* row = &fault_rows(in.counts_transient_permanent_pairs)[first_row[2]];
+    for (int r = 0; r < rows; ++r) run_row(x, row[r], sums.sum);
+}
+
+namespace {
+
+template <void (*pass)(const fault_block_inputs&, const fault_factors&, fault_accumulators&)>
+void on_pair(const fault_block_inputs& in, const fault_factors& f, real& tr, real& pr) noexcept {
+    fault_accumulators a{};
+    a.sum[multi_fault_tr] = tr, a.sum[multi_fault_pr] = pr;
+    pass(in, f, a);
+    tr = a.sum[multi_fault_tr], pr = a.sum[multi_fault_pr];
+}
+
+}  // namespace
+
+void hot_block_stepwise(const fault_block_inputs& in, const fault_factors& f, real& tr, real& pr) noexcept {
+    on_pair<hot_block_stepwise>(in, f, tr, pr);
+}
+
+void hot_block_segmented(const fault_block_inputs& in, const fault_factors& f, real& tr, real& pr) noexcept {
+    on_pair<hot_block_segmented>(in, f, tr, pr);
 }
 
 }  // namespace eccfit

@@ -30,10 +30,10 @@ class_rates classify(const single_chip_inputs& in, const fault_accumulators& a) 
     c[CE_pr] = in.ce_share_permanent * in.total_fit;
 
     const real cover(detection_coverage), one(1);
-    c[SDC_tr] = ((one - cover) * a.two_fault_tr + a.multi_fault_tr) / fit_unit();
-    c[SDC_pr] = ((one - cover) * a.two_fault_pr + a.multi_fault_pr) / fit_unit();
-    c[DUE_tr] = (a.two_fault_tr * cover) / fit_unit();
-    c[DUE_pr] = (a.two_fault_pr * cover) / fit_unit();
+    c[SDC_tr] = ((one - cover) * a.sum[two_fault_tr] + a.sum[multi_fault_tr]) / fit_unit();
+    c[SDC_pr] = ((one - cover) * a.sum[two_fault_pr] + a.sum[multi_fault_pr]) / fit_unit();
+    c[DUE_tr] = (a.sum[two_fault_tr] * cover) / fit_unit();
+    c[DUE_pr] = (a.sum[two_fault_pr] * cover) / fit_unit();
     return c;
 }
 

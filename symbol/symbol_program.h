@@ -15,7 +15,10 @@ inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 ... TR5 PR5"
 inline constexpr const char* symbol_details =
     "\nWIDTH is x4 (36 devices) or x8 (18 devices). TR0 PR0 TR1 PR1 ... TR5 PR5 are\n"
     "twelve FIT rates, one transient/permanent pair per fault mode 0 to 5.\n"
-    "Arguments after the fourteenth field are ignored.\n";
+    "Arguments after the fourteenth field are ignored, with a warning. Rates\n"
+    "adding up to more than 1e6 FIT make a fault probability above 1, outside\n"
+    "the model's domain: a warning says so, and the results may be negative or\n"
+    "NaN.\n";
 
 // The entry of a symbol-code program: the shared command line, then one
 // model on the configurations that can run, a group at a time side by side.
@@ -35,6 +38,8 @@ void symbol_entry(model_job* jobs, std::size_t count, const class_rates*) {
         job.ok = read_symbol_command_line(job.fields, job.numbers, lines[n], job.error);
         if (!job.ok) continue;
         job.result.scale_factor = lines[n].scale_factor;
+        std::string outside = domain_warning(lines[n]);
+        if (!outside.empty()) job.warnings.push_back(std::move(outside));
         group[n++] = &job;
         if (n == fault_group_size) run();
     }

@@ -31,7 +31,11 @@ find_program(ECCFIT_GROFF groff)
 if(ECCFIT_GROFF)
   string(REPLACE ";" "|" pages "${ECCFIT_MAN_PAGES}")
   add_test(NAME man_pages COMMAND ${CMAKE_COMMAND} -DGROFF=${ECCFIT_GROFF} "-DPAGES=${pages}"
-    "-DOPTIONS=--batch|--input-format=|--output-format=|--csv|--log10|--digits|--jobs|--strict|-h|--help|--version"
+    "-DOPTIONS=--batch|--input-format=|--output-format=|--csv|--log10|--digits|--jobs|--strict|--unnormalised|-h|--help|--version"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/man/check_man.cmake)
+  # The overview page, formatted the same way; it names every program.
+  add_test(NAME man_overview COMMAND ${CMAKE_COMMAND} -DGROFF=${ECCFIT_GROFF}
+    -DPAGES=${PROJECT_BINARY_DIR}/man/eccfit.7 "-DOPTIONS=eccfit_bitwise|eccfit_symbol_one|eccfit_symbol_two|eccfit.h"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/man/check_man.cmake)
 endif()
 

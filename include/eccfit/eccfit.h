@@ -29,7 +29,9 @@
 //   and the labels the programs print before them.
 // result_normaliser(rates, scale_factor) (frame/normaliser.h)
 //   What the programs print: the rates rescaled to a total of 40.33, then
-//   multiplied by the scale factor.
+//   multiplied by the scale factor. unnormalised_rates(rates, scale_factor)
+//   gives what --unnormalised prints: the model's own rates in FIT, times
+//   the scale factor, without the rescaling.
 // secded_class_rates() (secded/secded_model.h)
 //   The SECDED model over its built-in fault data.
 // symbol_command_line, read_symbol_command_line (symbol/command_line.h)

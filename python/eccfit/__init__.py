@@ -4,11 +4,14 @@ secded(scale), single_chip(scale, width, rates) and double_chip(scale, width,
 rates) compute one configuration and return its six printed class rates, as
 the programs eccfit_bitwise, eccfit_symbol_one and eccfit_symbol_two print
 them; sweep(code, table) computes a whole table of configurations on threads
-and returns a pandas DataFrame. Each rate is an eccfit.Real, which keeps the
+and returns a pandas DataFrame (a Dask DataFrame for a Dask one); read_csv()
+and read_jsonl() read the programs' output back exactly, and plot() draws a
+sweep on log axes. Each rate is an eccfit.Real, which keeps the
 values below the float range (4.01707e-1250) that only eccfit computes.
 
 Numbers may be floats, taken exactly, or strs, read as the command line reads
-them (as C's atof does, with a warning when the text is not read in full).
+them (as C's atof does in the C locale, whatever locale Python has set, with
+a warning when the text is not read in full).
 Input the command line rejects raises ValueError with its message.
 """
 
@@ -16,13 +19,17 @@ import operator as _operator
 import warnings as _warnings
 from collections.abc import Mapping
 
-from ._core import Real, class_names as _names, compute as _compute, compute_many as _compute_many
+from ._core import Real, class_names as _names, compute as _compute
 from ._core import version as __version__
 
-__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "codes", "class_names", "rate_names"]
+__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "read_csv", "read_jsonl", "plot",
+           "codes", "programs", "class_names", "rate_names"]
 
 #: The codes, by the name the functions and sweep() take, and their banners.
 codes = {"secded": "SECDED", "single_chip": "ChipkillSC", "double_chip": "ChipkillDC"}
+
+#: The program of each code; sweep() takes these names and the banners too.
+programs = {"secded": "eccfit_bitwise", "single_chip": "eccfit_symbol_one", "double_chip": "eccfit_symbol_two"}
 
 #: The six class rates in printed order.
 class_names = tuple(_names)
@@ -94,8 +101,8 @@ class Result:
         return f"<eccfit.Result {self.code}: {inner}>"
 
 
-def _run(code, fields):
-    banner, rates, notes = _compute(code, fields)
+def _run(code, fields, unnormalised):
+    banner, rates, notes = _compute(code, fields, bool(unnormalised))
     for note in notes:
         _warnings.warn(note, stacklevel=3)
     return Result(banner, rates)
@@ -111,97 +118,31 @@ def _rates(rates):
     return rates
 
 
-def secded(scale):
-    """The SECDED code over 18 devices with its built-in fault data, times `scale`."""
-    return _run("secded", [scale])
+def secded(scale, unnormalised=False):
+    """The SECDED code over 18 devices with its built-in fault data, times `scale`.
+
+    The six rates are rescaled to add up to 40.33 (times `scale`), as the
+    programs print them; with unnormalised=True they are the model's own in
+    FIT, times `scale`, as --unnormalised prints them.
+    """
+    return _run("secded", [scale], unnormalised)
 
 
-def single_chip(scale, width, rates):
+def single_chip(scale, width, rates, unnormalised=False):
     """The single-chip-correct symbol code ("ChipkillSC").
 
     `width` is "x4" (36 devices) or "x8" (18 devices); `rates` the twelve FIT
-    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5.
+    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5;
+    `unnormalised` as for secded().
     """
-    return _run("single_chip", [scale, width] + _rates(rates))
+    return _run("single_chip", [scale, width] + _rates(rates), unnormalised)
 
 
-def double_chip(scale, width, rates):
+def double_chip(scale, width, rates, unnormalised=False):
     """The double-chip-detect symbol code ("ChipkillDC"); arguments as single_chip()."""
-    return _run("double_chip", [scale, width] + _rates(rates))
+    return _run("double_chip", [scale, width] + _rates(rates), unnormalised)
 
 
-def _columns(code):
-    if code not in codes:
-        raise ValueError(f"unknown code '{code}' (expected secded, single_chip or double_chip)")
-    return ("scale",) if code == "secded" else ("scale", "width") + rate_names
-
-
-def _match(columns, wanted, where):
-    """The column of each wanted name, matched case-insensitively."""
-    found = {}
-    for column in columns:
-        key = str(column).lower()
-        if key in wanted:
-            if key in found:
-                raise ValueError(f"{where}two columns for '{key}': '{found[key]}' and '{column}'")
-            found[key] = column
-    for name in wanted:
-        if name not in found:
-            raise ValueError(f"{where}missing column '{name}' (the columns are {', '.join(wanted)})")
-    return found
-
-
-def _canonical(row, wanted, n):
-    """A mapping with its configuration keys spelled as `wanted` spells them."""
-    row = dict(row)
-    rename = {column: name for name, column in _match(row, wanted, f"row {n}: ").items()}
-    return {rename.get(k, k): v for k, v in row.items()}
-
-
-def sweep(code, table, jobs=None, exact=False):
-    """Compute every configuration of `table` and return a pandas DataFrame.
-
-    `code` is "secded", "single_chip" or "double_chip". `table` is a pandas
-    DataFrame, or any iterable of mappings, with the columns of the programs'
-    CSV input: scale, width, tr0, pr0, ..., tr5, pr5 (scale alone for
-    secded), matched case-insensitively; other columns pass through. A str
-    cell is read as the command line reads it, any other number exactly.
-
-    The result holds the input columns, then the six rates CE_tr ... SDC_pr
-    as float64 (0.0 below the float range), then log10_CE_tr ...
-    log10_SDC_pr, the decimal logarithms from the exact values, and with
-    exact=True also exact_CE_tr ... exact_SDC_pr, the eccfit.Real values.
-    The values are those the command line prints, bit for bit.
-
-    The rows are computed sixteen at a time side by side, as the programs'
-    batches are, on `jobs` threads (0 to 1024, as --jobs; 0 or None, the
-    default: one per CPU the process may use) that do not hold the
-    interpreter lock. A row that cannot run raises ValueError "row N: ..."
-    (N counted from 0) with the command line's message, and a cell that is
-    neither a number nor a str TypeError "row N: ..."; numbers not read in
-    full warn "row N: '1,5' read as 1".
-    """
-    import pandas as pd
-
-    wanted = _columns(code)
-    if jobs is not None:
-        # Up to the programs' bound; 0 is the default, as for --jobs.
-        jobs = _whole("jobs", jobs, 0, 1024)
-    if not isinstance(table, pd.DataFrame):
-        rows = [_canonical(row, wanted, n) for n, row in enumerate(table)]
-        # No rows, as an empty DataFrame has them: the columns still stand.
-        table = pd.DataFrame(rows) if rows else pd.DataFrame(columns=list(wanted))
-    by_lower = _match(table.columns, wanted, "")
-    cells = [table[by_lower[name]].tolist() for name in wanted]
-    values, logs, reals, notes = _compute_many(code, zip(*cells), jobs or 0, bool(exact))
-    for row, note in notes:
-        _warnings.warn(f"row {row}: {note}", stacklevel=2)
-    result = table.copy()
-    for k, name in enumerate(class_names):
-        result[name] = values[:, k]
-    for k, name in enumerate(class_names):
-        result["log10_" + name] = logs[:, k]
-    if exact:
-        for k, name in enumerate(class_names):
-            result["exact_" + name] = pd.Series([r[k] for r in reals], index=table.index, dtype=object)
-    return result
+from ._sweep import sweep  # noqa: E402
+from ._read import read_csv, read_jsonl  # noqa: E402
+from ._plot import plot  # noqa: E402

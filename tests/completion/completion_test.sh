@@ -37,7 +37,7 @@ check "text csv jsonl" eccfit_bitwise --output-format =
 check "jsonl" eccfit_bitwise --output-format = j
 check "jsonl" eccfit_bitwise --out = j
 check "--output-format=csv" eccfit_bitwise --output-format=c
-check "text csv" eccfit_symbol_one --input-format ""
+check "text csv jsonl" eccfit_symbol_one --input-format ""
 check "csv" eccfit_symbol_one --inp c
 check "4 40" eccfit_bitwise --digits 4
 check "1 10 11 12 13 14 15 16 17 18 19" eccfit_bitwise --dig 1
@@ -58,14 +58,22 @@ check "" eccfit_symbol_one --batch 1 ""
 check "" eccfit_symbol_two --ba 1 x
 check "" eccfit_symbol_one --input-format=csv 1 ""
 check "" eccfit_symbol_one --input-format csv 1 ""
+check "" eccfit_symbol_one --input-format=jsonl 1 ""
+# After < or > a file name is due, and a redirection is no operand.
+check "" eccfit_symbol_one "<" ""
+check "" eccfit_symbol_one 1 x4 ">" ""
+check "x4 x8" eccfit_symbol_one "<" in.txt 1 ""
+check "x4 x8" eccfit_symbol_one 1 "2>" err.txt ""
+check "--unnormalised" eccfit_symbol_one --unn
 check "" eccfit_symbol_one --inp = csv 1 ""
 check "x4 x8" eccfit_symbol_one --input-format=csv --input-format text 1 ""
 check "x4 x8" eccfit_symbol_one --input-format = text 1 ""
 check "x4 x8" eccfit_symbol_one -- --batch ""
 
-# The script registers all three programs.
+# The script registers all three programs; where it offers nothing, bash
+# completes file names (a batch's FILE, or what follows < or >).
 for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
-    if [[ $(complete -p "$program" 2>/dev/null) != "complete -F _eccfit $program" ]]; then
+    if [[ $(complete -p "$program" 2>/dev/null) != "complete -o default -F _eccfit $program" ]]; then
         echo "FAIL: $program is not registered"
         failed=1
     fi

@@ -19,7 +19,10 @@ foreach(line IN LISTS lines)
   execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${options} ${args}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(status EQUAL 0)
-    string(APPEND expected "${out}")
+    # Warnings name their line too, and stand before its output.
+    get_filename_component(name ${PROGRAM} NAME_WE)
+    string(REPLACE "${name}: " "${name}: line ${number}: " err "${err}")
+    string(APPEND expected "${err}${out}")
   else()
     # "name: what was wrong" becomes "name: line N: what was wrong".
     string(REGEX REPLACE "\n.*" "" err "${err}")

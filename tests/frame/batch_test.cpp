@@ -112,14 +112,6 @@ TEST(batch, usage_errors) {
     eccfit::testing::expect_usage_errors(
         eccfit::secded_program,
         {
-            {{"--batch", "1"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"1", "--batch"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"--input-format=csv", "--batch", "1"},
-             "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-            {{"--batch", "--csv", "--", "-1"},
-             "unexpected argument '-1' (with '--batch' the fields come from standard input)"},
-            {{"--input-format=csv", "1"},
-             "unexpected argument '1' (with '--input-format=csv' the fields come from standard input)"},
             {{"--batch", "--digits", "0"}, "invalid number of digits '0' (expected 1 to 40)"},
             {{"--batch", "--log10"}, "option '--log10' needs '--output-format=csv' or '--output-format=jsonl'"},
         },

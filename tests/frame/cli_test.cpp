@@ -50,8 +50,10 @@ TEST(command_line, help_and_version_go_to_standard_output) {
                                 "License MIT: <https://opensource.org/licenses/MIT>.\n"
                                 "This is free software: you are free to change and redistribute it.\n"
                                 "There is NO WARRANTY, to the extent permitted by law.\n";
-    EXPECT_EQ(help.rfind("Usage: toy [OPTION]... SCALE SECOND\n  or:  toy --batch [OPTION]... < FILE\n"
-                         "  or:  toy --input-format=csv [OPTION]... < FILE\nA toy.\n", 0), 0u);
+    EXPECT_EQ(help.rfind("Usage: toy [OPTION]... SCALE SECOND\n  or:  toy --batch [OPTION]... [FILE]...\n"
+                         "  or:  toy --input-format=FMT [OPTION]... [FILE]...\nA toy.\n",
+                         0),
+              0u);
     struct {
         std::vector<std::string> args;
         const std::string& out;
@@ -113,15 +115,12 @@ TEST(command_line, usage_errors) {
                  {{"--output-format=xml", "1", "2"}, "invalid output format 'xml' (expected text, csv or jsonl)"},
                  {{"--output-format=", "1", "2"}, "invalid output format '' (expected text, csv or jsonl)"},
                  {{"--output-format", "CSV", "1", "2"}, "invalid output format 'CSV' (expected text, csv or jsonl)"},
-                 {{"--input-format"}, "option '--input-format' needs one of text or csv"},
-                 {{"--input-format=json"}, "invalid input format 'json' (expected text or csv)"},
+                 {{"--input-format"}, "option '--input-format' needs one of text, csv or jsonl"},
+                 {{"--input-format=xml"}, "invalid input format 'xml' (expected text, csv or jsonl)"},
                  {{"--log10", "1", "2"}, "option '--log10' needs '--output-format=csv' or '--output-format=jsonl'"},
                  {{"--csv", "--log10", "--output-format=text", "1", "2"},
                   "option '--log10' needs '--output-format=csv' or '--output-format=jsonl'"},
                  {{"--jobs", "2", "1", "2"}, "option '--jobs' needs '--batch'"},
-                 {{"1", "2", "--batch"}, "unexpected argument '1' (with '--batch' the fields come from standard input)"},
-                 {{"--input-format=csv", "a\tb"},
-                  "unexpected argument 'a\\tb' (with '--input-format=csv' the fields come from standard input)"},
                  {{"1", "bad"}, "bad second field"},
                  {{"--strict", "1,5", "x"}, "invalid number '1,5' (read as 1)"},
                  {{"x", "--strict", "1"}, "invalid number 'x' (read as 0)"},
@@ -165,19 +164,22 @@ TEST(command_line, options_stand_anywhere_before_the_end_of_options) {
         {{"1", "x", "--digits", "2"}, two},
         {{"1", "x", "--dig=2"}, two},
         {{"1", "x", "--d", "2"}, two},
-        {{"--digits=0002", "1", "x"}, two},  // leading zeros, however many
+        {{"--digits=0002", "1", "x"}, two},                     // leading zeros, however many
         {{"--digits", "2", "--digits", "6", "1", "x"}, one_x},  // the last one counts
         {{"--strict", "1", "x", "--output-format=text"}, one_x},
         {{"--csv", "--output-format=t", "1", "x"}, one_x},
         {{"--", "1", "x"}, one_x},
         {{"1", "--", "x"}, one_x},
-        {{"1", "x", "extra", "99"}, one_x},  // arguments after the fields are ignored
+        {{"1", "x", "extra", "99"}, one_x},          // arguments after the fields are ignored, with a warning
         {{"1", "x", "--", "--bogus", "-q"}, one_x},  // also after "--"
     };
     for (const auto& c : cases) {
         auto r = run(toy, c.args);
         EXPECT_EQ(r.status, 0) << c.args[0];
-        EXPECT_EQ(r.err, "") << c.args[0];
+        std::string extra;
+        if (c.args.back() == "99") extra = "toy: warning: ignoring extra operand 'extra'\n";
+        if (c.args.back() == "-q") extra = "toy: warning: ignoring extra operand '--bogus'\n";
+        EXPECT_EQ(r.err, extra) << c.args[0];
         EXPECT_EQ(r.out, c.out) << c.args[0];
     }
 }

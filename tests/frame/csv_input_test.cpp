@@ -190,6 +190,13 @@ std::string shuffled_csv(const program_lines& c) {
     return text;
 }
 
+// Messages with their "line N: " taken out.
+std::string without_line_numbers(std::string text) {
+    for (std::size_t at = 0; (at = text.find(": line ", at)) != std::string::npos;)
+        text.erase(at + 2, text.find(": ", at + 2) + 2 - (at + 2));
+    return text;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -200,10 +207,13 @@ TEST(csv_input, rows_print_what_the_same_fields_print_positionally) {
     for (const auto& c : configurations) {
         for (const std::vector<std::string>& options :
              {std::vector<std::string>{}, {"--digits", "17"}, {"--output-format=text"}, {"--digits=40"}}) {
+            // Text output, asked for, shows the values alone.
             run_output positional = run(*c.program, with(options, {"--batch"}), joined(c.lines));
-            run_output r = run(*c.program, with(options, {"--input-format=csv"}), shuffled_csv(c));
+            run_output r =
+                run(*c.program, with(options, {"--input-format=csv", "--output-format=text"}), shuffled_csv(c));
             EXPECT_EQ(r.status, 0) << c.program->name << r.err;
-            EXPECT_EQ(r.err, "");
+            // The same warnings, each naming its own line.
+            EXPECT_EQ(without_line_numbers(r.err), without_line_numbers(positional.err));
             EXPECT_EQ(r.out, positional.out) << c.program->name;
         }
     }
@@ -307,7 +317,7 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
          "eccfit_symbol_two: line 2: warning: '1,5' read as 1\n"},
     };
     for (const auto& c : cases) {
-        run_output r = run(two, {"--input-format=csv"}, c.input);
+        run_output r = run(two, {"--input-format=csv", "--output-format=text"}, c.input);
         EXPECT_EQ(r.status, c.err.find(": warning: ") == std::string::npos ? 1 : 0) << c.input;
         EXPECT_EQ(r.out, c.out) << c.input;
         EXPECT_EQ(r.err, c.err) << c.input;
@@ -316,7 +326,7 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
     // bound, and the lines after it start afresh.
     std::string open = header + "\"1" + std::string(eccfit::csv_input::max_record_bytes / 2 - 3, 'x') + "\n" +
                        std::string(eccfit::csv_input::max_record_bytes / 2, 'y') + "\n" + good;
-    run_output bounded = run(two, {"--input-format=csv"}, open);
+    run_output bounded = run(two, {"--input-format=csv", "--output-format=text"}, open);
     EXPECT_EQ(bounded.status, 1);
     EXPECT_EQ(bounded.out, good_out);
     EXPECT_EQ(bounded.err, "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n");
@@ -325,8 +335,8 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
     const std::string half(eccfit::csv_input::max_record_bytes / 2, 'y');
     for (bool past : {true, false}) {
         const std::string quoted = "\"" + half + "\n" + half.substr(0, half.size() - (past ? 0 : 64)) + "\"";
-        run_output r = run(two, {"--input-format=csv"}, "id," + header + quoted + "," + good.substr(0, good.size() - 1) +
-                                                           "\n" + "b," + good);
+        run_output r = run(two, {"--input-format=csv", "--output-format=text"},
+                           "id," + header + quoted + "," + good.substr(0, good.size() - 1) + "\n" + "b," + good);
         EXPECT_EQ(r.status, past ? 1 : 0);
         EXPECT_EQ(r.err, past ? "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n"
                               : "");

@@ -33,7 +33,7 @@ foreach(file
     ${CMAKE_INSTALL_BINDIR}/eccfit_bitwise${EXE} ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one${EXE}
     ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two${EXE}
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_bitwise.1 ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_one.1
-    ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1
+    ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1 ${CMAKE_INSTALL_MANDIR}/man7/eccfit.7
     ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h ${CMAKE_INSTALL_DOCDIR}/LICENSE
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_bitwise
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/eccfit_symbol_one

@@ -65,6 +65,19 @@ TEST(format, examples) {
     for (const example& e : table) EXPECT_EQ(format(e.x, e.precision), e.text) << e.text;
 }
 
+// format_to appends the same text, after what the string holds, on the
+// one-word path and the long one alike.
+TEST(format, appends) {
+    std::string row = "x,";
+    eccfit::format_to(row, real(-0.1), 17);
+    row += ',';
+    eccfit::format_to(row, make_real(false, 1, min_exp), 40);
+    row += ',';
+    eccfit::format_to(row, eccfit::infinity(true));
+    EXPECT_EQ(row, "x," + format(real(-0.1), 17) + "," + format(make_real(false, 1, min_exp), 40) + ",-inf");
+    EXPECT_EQ(format(real(-0.1), 17), "-0.10000000000000001");
+}
+
 #ifdef ECCFIT_HAVE_X87
 
 // The C library's exact conversion of the same value as a long double.

@@ -119,13 +119,13 @@ TEST(log10_bound, holds) {
         uint64_t s = sig(rng);
         int e = exp(rng);
         switch (i % 4) {
-        case 1: s |= (uint64_t{1} << 44) - 1 - (rng() & 0xffff); break;
-        case 2: e = exps[rng() % 8]; break;
-        case 3:
-            s = i % 8 == 3 ? top + (rng() >> (11 + i % 53)) : 2 * top - 1 - (rng() >> (11 + i % 53));
-            e = i % 8 == 3 ? -52 : -53;
-            break;
-        default: break;
+            case 1: s |= (uint64_t{1} << 44) - 1 - (rng() & 0xffff); break;
+            case 2: e = exps[rng() % 8]; break;
+            case 3:
+                s = i % 8 == 3 ? top + (rng() >> (11 + i % 53)) : 2 * top - 1 - (rng() >> (11 + i % 53));
+                e = i % 8 == 3 ? -52 : -53;
+                break;
+            default: break;
         }
         if (s == top && e == -52) continue;  // 1, a power of ten
         ASSERT_TRUE(within_bound(make_real(false, s, e)));

@@ -10,10 +10,10 @@ import eccfit
 from conftest import random_configuration, run_program
 
 
-def call(code, config):
+def call(code, config, **options):
     if code == "secded":
-        return eccfit.secded(config[0])
-    return getattr(eccfit, code)(config[0], config[1], config[2:])
+        return eccfit.secded(config[0], **options)
+    return getattr(eccfit, code)(config[0], config[1], config[2:], **options)
 
 
 def as_argument(v):
@@ -62,3 +62,16 @@ def test_log10_columns_are_the_command_lines(rng):
         printed = dict(zip(header, out.splitlines()[1].split(",")))
         for n in eccfit.class_names:
             assert format(eccfit.Real(row["log10_" + n]), ".17g") == printed["log10_" + n], (config, n)
+
+
+@pytest.mark.parametrize("code", ["secded", "single_chip", "double_chip"])
+def test_unnormalised_rates_are_the_command_lines(code, rng):
+    configs = [random_configuration(rng, code) for _ in range(12)]
+    names = ["scale", "width"] + list(eccfit.rate_names) if code != "secded" else ["scale"]
+    table = eccfit.sweep(code, [dict(zip(names, c)) for c in configs], exact=True, unnormalised=True)
+    for config, (_, row) in zip(configs, table.iterrows()):
+        status, out, err = run_program(code, [as_argument(v) for v in config], 40, options=["--unnormalised"])
+        assert status == 0, err
+        one = call(code, config, unnormalised=True)
+        assert one.text(40) == out, config
+        assert [f"{n}:{row['exact_' + n]:.40g}" for n in eccfit.class_names] == out.splitlines()[1:]

@@ -33,3 +33,42 @@ def test_cluster_sweep_is_the_local_sweep():
     pd.testing.assert_frame_equal(remote_exact.astype(str), local_exact.astype(str))
     assert (remote_exact["exact_SDC_tr"].map(lambda x: format(x, ".40g")) ==
             local_exact["exact_SDC_tr"].map(lambda x: format(x, ".40g"))).all()
+
+
+def test_a_dask_frame_gives_a_dask_frame(monkeypatch):
+    import dask.dataframe as dd
+
+    dask_sweep = example()
+    table = dask_sweep.study().iloc[::20].reset_index(drop=True)
+    parts = dd.from_pandas(table, npartitions=4)
+    # Each partition on one thread unless asked otherwise.
+    jobs = []
+
+    class spy:
+        def __getattr__(self, name):
+            return getattr(eccfit._core, name)
+
+        def sweep(self, *args):
+            jobs.append(args[3])
+            return eccfit._core.sweep(*args)
+
+    monkeypatch.setattr(eccfit._sweep, "_core", spy())
+    out = eccfit.sweep("eccfit_symbol_two", parts, exact=True)
+    assert isinstance(out, dd.DataFrame) and out.npartitions == 4
+    computed = out.compute(scheduler="sync")
+    assert set(jobs) == {1} and len(jobs) >= 4
+    local = eccfit.sweep("double_chip", table, exact=True)
+    assert list(out.columns) == list(local.columns) and dict(out.dtypes) == dict(local.dtypes)
+    pd.testing.assert_frame_equal(computed.astype(str), local.astype(str))
+    jobs.clear()
+    eccfit.sweep("double_chip", parts, jobs=3).compute(scheduler="sync")
+    assert set(jobs) == {3}
+    # A bad row is named by its row number in the whole table.
+    table.loc[157, "width"] = "x5"
+    with pytest.raises(ValueError, match=r"^row 157, column 'width': unknown device width 'x5'"):
+        eccfit.sweep("double_chip", dd.from_pandas(table, npartitions=4)).compute(scheduler="sync")
+    # Without known divisions each partition's index may start afresh: the
+    # partition is named too.
+    with pytest.raises(ValueError, match=r"^partition 3: row 7, column 'width': unknown device width 'x5'"):
+        parts = dd.from_pandas(table, npartitions=4).clear_divisions()
+        eccfit.sweep("double_chip", parts.map_partitions(lambda p: p.reset_index(drop=True))).compute(scheduler="sync")

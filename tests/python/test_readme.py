@@ -35,12 +35,11 @@ def test_notebook_example(tmp_path):
     example = section("### A notebook example")
     (code,) = blocks(example, "python")
     (printed,) = blocks(example, "text")
-    (tmp_path / "docs").mkdir()
     env = dict(os.environ, MPLBACKEND="Agg")
     done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout == printed
-    figure = tmp_path / "docs" / "sweep.png"
+    figure = tmp_path / "sweep.png"  # in the folder it runs in
     assert figure.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert "](docs/sweep.png)" in example and (source / "docs" / "sweep.png").exists()
 
@@ -48,7 +47,7 @@ def test_notebook_example(tmp_path):
 def test_parallel_parts_keep_one_csv_header(tmp_path):
     # The sweep section's filter, given the parts' outputs one after another
     # as GNU parallel writes them, leaves the output of one whole run.
-    (line,) = [l for l in section("## Sweeps beyond one machine").splitlines() if "--csv < sweep.txt | awk" in l]
+    (line,) = [l for l in section("## Sweeps beyond one machine").splitlines() if "< configs.csv | awk" in l]
     keep = shlex.split(line.split("|", 1)[1].split(">")[0])
     assert keep[0] == "awk"
     program = str(bin_dir / "eccfit_symbol_two")

@@ -79,7 +79,7 @@ TEST(symbol_command_line, bad_lines_are_usage_errors_in_both_programs) {
                       });
 }
 
-TEST(symbol_command_line, arguments_after_the_fourteenth_are_ignored) {
+TEST(symbol_command_line, arguments_after_the_fourteenth_are_ignored_with_a_warning) {
     auto args = line_with({"1", "x4"});
     for (const eccfit::program_spec* program : {&eccfit::single_chip_program, &eccfit::double_chip_program}) {
         std::string expected = run(*program, args).out;
@@ -88,7 +88,9 @@ TEST(symbol_command_line, arguments_after_the_fourteenth_are_ignored) {
             more.insert(more.end(), extra.begin(), extra.end());
             auto r = run(*program, more);
             EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.err, "");
+            // The first operand it cannot use, as coreutils name it.
+            std::string first = extra[0] == "--" ? extra[1] : extra[0];
+            EXPECT_EQ(r.err, std::string(program->name) + ": warning: ignoring extra operand '" + first + "'\n");
             EXPECT_EQ(r.out, expected);
         }
         // Before "--", an option after the fields is still an option.

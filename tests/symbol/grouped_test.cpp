@@ -153,8 +153,8 @@ eccfit::fault_block_inputs block_inputs_of(const eccfit::symbol_command_line& li
 // differs.
 ::testing::AssertionResult same_accumulators(const eccfit::fault_accumulators& x,
                                              const eccfit::fault_accumulators& y) {
-    const real got[] = {x.two_fault_tr, x.two_fault_pr, x.multi_fault_tr, x.multi_fault_pr};
-    const real want[] = {y.two_fault_tr, y.two_fault_pr, y.multi_fault_tr, y.multi_fault_pr};
+    const real* got = x.sum;
+    const real* want = y.sum;
     for (int a = 0; a < 4; ++a)
         if (!same_bits(got[a], want[a]))
             return ::testing::AssertionFailure() << "accumulator " << a << " " << shown(got[a]) << " against "
@@ -201,18 +201,21 @@ void check_blocks(const std::vector<eccfit::fault_block_inputs>& in, eccfit::lan
     }
 }
 
-// The AVX2 lanes run wherever the processor and the system offer them: the
+// The AVX2 and AVX-512 lanes run wherever the processor and the system offer them: the
 // features glibc read at start-up say so as the processor itself does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 TEST(grouped, avx2_lanes_where_the_processor_has_them) {
     __builtin_cpu_init();
     EXPECT_EQ(eccfit::lane_set_available(eccfit::lane_set::avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
+    EXPECT_EQ(eccfit::lane_set_available(eccfit::lane_set::avx512),
+              __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"));
 }
 #endif
 
 std::vector<eccfit::lane_set> lane_sets() {
     std::vector<eccfit::lane_set> sets;
-    for (eccfit::lane_set set : {eccfit::lane_set::portable, eccfit::lane_set::avx2})
+    for (eccfit::lane_set set : {eccfit::lane_set::portable, eccfit::lane_set::avx2, eccfit::lane_set::avx512})
         if (eccfit::lane_set_available(set)) sets.push_back(set);
     return sets;
 }
@@ -271,6 +274,29 @@ TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
         // A group of their own, lest other lanes send the rows the slow way.
         check_blocks(x.huge, set, {lanes});
     }
+}
+
+// Full groups of one kind of rates each, as sweeps give them: realistic,
+// a quarter zero, one far below the double range, and every rate anywhere
+// from 1e-300 to 1e3, so that the lanes run with their blocks carried.
+TEST(grouped, far_rates_keep_their_bits_on_every_lane_set) {
+    const std::size_t lanes = eccfit::fault_group_size;
+    std::mt19937_64 rng(23);
+    auto log_uniform = [&rng](double lo, double hi) {
+        return std::pow(10.0, std::uniform_real_distribution<double>(std::log10(lo), std::log10(hi))(rng));
+    };
+    std::vector<eccfit::fault_block_inputs> in;
+    for (int kind = 0; kind < 4; ++kind)
+        for (std::size_t k = 0; k < 2 * lanes; ++k) {
+            double r[12];
+            for (double& x : r) x = kind == 3 ? log_uniform(1e-300, 1e3) : log_uniform(0.01, 20);
+            if (kind == 1)
+                for (double& x : r) x = rng() % 4 == 0 ? 0 : x;
+            if (kind == 2) r[rng() % 12] = log_uniform(1e-320, 1e-100);
+            // A group counts pairs alike: the first of each kind does, the second not.
+            in.push_back(block_inputs_of(line_of(r, k % 2 ? 18 : 36), k < lanes));
+        }
+    for (eccfit::lane_set set : lane_sets()) check_blocks(in, set, {lanes});
 }
 
 // One configuration's longest block in segments side by side gives the

@@ -1,0 +1,198 @@
+#pragma once
+// Running sums side by side, one per lane, each step the real's
+// acc = (term + acc) / c. A lane's sum carries its block as a lane
+// integer, value = d * 2^(512 * k), so that sums that sink far below the
+// window stay in the lanes; the lanes where the hardware cannot give the
+// real's bits are flagged for the caller to redo with the reals.
+
+#include "kernel/real_lanes.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace eccfit::lanes {
+
+// When a row of terms may run in plain doubles. Every factor lies in the
+// window around 1 and is not negative, and the divisor lies in [1, 2^16]
+// (as binomial counts of a few dozen devices do): then no term is below
+// 2^-768, a sum never cancels, and a dozen steps from zero or from the
+// window never leave the double's normal range, where the hardware rounds
+// as the real does. A -0 factor passes: its terms add as zeros to sums that
+// are not negative, on the hardware as on the real.
+
+inline bool double_row_factor(real x) noexcept { return near_one(x) && near_value(x) >= 0; }
+
+inline bool double_row_divisor(real x) noexcept { return near_one(x) && near_value(x) >= 1 && near_value(x) <= 0x1p16; }
+
+// Whether a factor, though outside the window, may still run in the lanes
+// with its block carried beside it: finite, not negative, in a block of
+// normal values only.
+inline bool wide_row_factor(real x) noexcept {
+    return normal_block(block(x)) && near_value(x) >= 0 && near_value(x) < 0x1p256;
+}
+
+// A real in every lane as the real holds it: value = d * 2^(512 * k), d in
+// the window or zero, k 0 for zeros.
+struct lane_real {
+    doubles d{};
+    flags k{};
+
+    real at(int v) const noexcept { return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
+    void set(int v, real x) noexcept {
+        d.set(v, near_value(x));
+        k.set(v, static_cast<unsigned long long>(static_cast<long long>(block(x))));
+    }
+};
+
+// d * 2^(512 * k) with d within a block of the window brought into it:
+// scaling by 2^512 is exact, and a zero goes to block 0.
+inline void rebase(doubles& d, flags& k) noexcept {
+    const flags lo = below(d), hi = above(d);
+    d = blend(lo, d * 0x1p+512, blend(hi, d * 0x1p-512, d));
+    k = (k + lo - hi) & nonzero(d);  // all ones is -1
+}
+
+// A product of two lane reals of the window: the hardware's product of
+// their doubles lies within a block of it, a normal double rounded as the
+// real rounds it.
+inline lane_real times(const lane_real& a, const lane_real& b) noexcept {
+    lane_real r{a.d * b.d, a.k + b.k};
+    rebase(r.d, r.k);
+    return r;
+}
+
+// One accumulator of every lane: value = d * 2^(512 * k), as the real
+// holds it, k as a lane integer. `off` marks the lanes outside block 0,
+// `abnormal` those in a block where a quotient needs more than the
+// hardware's rounding.
+struct chain {
+    doubles d{};
+    flags k{};
+    flags off{}, abnormal{};
+
+    real at(int v) const noexcept { return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
+    void set(int v, real x) noexcept {
+        d.set(v, near_value(x));
+        int b = block(x);
+        k.set(v, static_cast<unsigned long long>(static_cast<long long>(b)));
+        off.set(v, b != 0 ? ~0ULL : 0);
+        abnormal.set(v, normal_block(b) ? 0 : ~0ULL);
+    }
+};
+
+// Part of a row in every lane: for s in [from, to), acc = (term + acc) / c
+// with term = (a[s] * b) * w. `bad` gains the lanes that left the window;
+// the lanes in `skip` are redone or idle, whatever they hold.
+inline void run_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
+                      const flags& skip, chain& acc, flags& bad) noexcept {
+    doubles x = acc.d;
+    if (any(acc.off & ~skip)) {
+        // A sum in another block takes only zero terms here.
+        flags out = acc.abnormal;
+        for (int s = from; s < to; ++s) {
+            doubles term = (a[s] * b) * w;
+            x = (term + x) / c;
+            out |= outside(x) | (acc.off & nonzero(term));
+        }
+        bad |= out;
+    } else {
+        // Every lane not skipped meets the conditions of double rows
+        // (above), so only the sum the row ends with has to be back
+        // in the window.
+        for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
+        bad |= outside(x);
+    }
+    acc.d = x;
+}
+
+// The same for sums that sink through the blocks below the window, as the
+// running sums do after a stretch of zero terms. A sum one block down is
+// still a normal double when scaled back (times 2^-512), so a term joins it
+// exactly. A sum further down lies below 2^-768, under a quarter of the
+// last place of any term from 2^-700 up, so the sum rounds to that term,
+// there as on the real; a smaller term, and any term to a sum in a block
+// above, makes the lane bad. Only zero terms leave such a sum where it is,
+// and a quotient that falls below the window moves one block down, scaled
+// by 2^512, exactly. Lanes that reach the underflow zone are bad too.
+inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
+                              chain& acc, flags& bad) noexcept {
+    const doubles one = splat<doubles>(1.0), down = splat<doubles>(0x1p-512), up = splat<doubles>(0x1p+512);
+    doubles x = acc.d;
+    flags k = acc.k;
+    flags out = acc.abnormal | ((0 - k) >> 63);  // and any k above 0
+    for (int s = from; s < to; ++s) {
+        doubles term = (a[s] * b) * w;
+        flags live = nonzero(term);
+        flags here = is_zero(k), next = is_zero(k + 1);
+        flags join = here | (next & live);
+        flags absorbs = live & ~here & ~next & at_least_2_to_minus_700(term);
+        doubles sum = blend(join, term + x * blend(here, one, down), blend(absorbs, term, x));
+        out |= live & ~join & ~absorbs;
+        flags sum_k = k & ~(join | absorbs);
+        doubles q = sum / c;
+        flags sink = below(q);
+        x = blend(sink, q * up, q);
+        k = sum_k + sink;  // all ones is -1
+        out |= outside(x) | below_normal(k);
+    }
+    acc.d = x;
+    acc.k = k;
+    acc.off = ~is_zero(k);
+    acc.abnormal = flags{};
+    bad |= out;
+}
+
+// The same where the factors too may lie outside the window, each with its
+// block: term = (a[s] * b) * w as lane reals, then acc = (term + acc) / c.
+// For values that are not negative in blocks of normal values only, every
+// hardware operation below is on normal doubles and rounds as the real
+// does: a term and a sum in the same block add as they are; one block
+// apart, the lower is scaled into the upper's (a normal double still) and
+// they add exactly rounded; further apart, the lower lies below 2^-512 of
+// the upper, far under half its last place, and the sum is the upper. A
+// zero leaves the other as it is. The lanes whose blocks leave -31..31
+// (the underflow zone, the overflow edge) are bad.
+inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_real& w, const doubles& c, int from,
+                           int to, chain& acc, flags& bad) noexcept {
+    doubles x = acc.d;
+    flags k = acc.k;
+    flags out = acc.abnormal;
+    // (a * b) * w rounds twice as the real does: the doubles' first product
+    // lies within a block of the window and the second within two, both
+    // normal, so one rebase places the term. The real's first product must
+    // lie in a block of normal values too.
+    for (int s = from; s < to; ++s) {
+        const flags ab_k = a[s].k + b.k;
+        lane_real t{(a[s].d * b.d) * w.d, ab_k + w.k};
+        rebase(t.d, t.k);
+        out |= abnormal_block(ab_k - 1) | abnormal_block(ab_k + 1);
+        const flags zero_t = ~nonzero(t.d), zero_x = ~nonzero(x);
+        const flags diff = t.k - k;
+        const flags same = is_zero(diff), up = is_zero(diff - 1);  // else one block down, or taken whole
+        const flags higher = ((diff - 2) >> 63) - 1, lower = ((0 - 2 - diff) >> 63) - 1;  // 2 or more apart
+        const flags take_t = ~same & (zero_x | (higher & ~zero_t));
+        const flags take_x = ~same & ~take_t & (zero_t | lower);
+        doubles sum = blend(same, t.d + x, blend(up, t.d + x * 0x1p-512, t.d * 0x1p-512 + x));
+        sum = blend(take_t, t.d, blend(take_x, x, sum));
+        flags sum_k = blend_flags(take_t | (up & ~take_x), t.k, k);
+        // Sums of values not negative only grow, and quotients by c >= 1
+        // only shrink: each needs one direction of the rebase.
+        const flags hi = above(sum);
+        sum = blend(hi, sum * 0x1p-512, sum);
+        sum_k -= hi;
+        x = sum / c;
+        const flags lo = below(x);
+        x = blend(lo, x * 0x1p+512, x);
+        k = (sum_k + lo) & nonzero(x);
+        out |= abnormal_block(k) | abnormal_block(t.k);
+    }
+    acc.d = x;
+    acc.k = k;
+    acc.off = ~is_zero(k);
+    acc.abnormal = abnormal_block(k);
+    bad |= out;
+}
+
+}  // namespace eccfit::lanes
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,84 @@
+// The lane chains against the real's own operations, lane by lane: every
+// lane the chain does not flag ends with the real's sum, bits and all.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "kernel/format.h"
+#include "kernel/real_lanes_chain.h"
+
+// The lane vectors stay inside this file (see kernel/real_lanes.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+using eccfit::real;
+using namespace eccfit::lanes;
+
+bool same_bits(real a, real b) {
+    eccfit::real_parts x = eccfit::parts(a), y = eccfit::parts(b);
+    return x.kind == y.kind && x.negative == y.negative && x.sig == y.sig && x.exp == y.exp;
+}
+
+// A factor of some kind: near 1, zero, far below or above the window, in
+// the blocks at the edge of the range, or none the lanes can take.
+real random_factor(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> u(0.5, 2);
+    auto scaled = [&](int e) { return real(u(rng)) * eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); };
+    switch (std::uniform_int_distribution<int>(0, 15)(rng)) {
+        case 0:
+        case 1: return real(0);
+        case 2: return scaled(-static_cast<int>(rng() % 2000));
+        case 3: return scaled(-static_cast<int>(rng() % 16000));
+        case 4: return scaled(static_cast<int>(rng() % 2000));
+        case 5: return scaled(-16300 - static_cast<int>(rng() % 100));
+        case 6: return real(-u(rng));
+        case 7: return real(std::nan(""));
+        default: return scaled(-static_cast<int>(rng() % 60));
+    }
+}
+
+TEST(real_lanes, wide_chain_gives_the_reals_sums) {
+    std::mt19937_64 rng(21);
+    int kept = 0, fit_lanes = 0;
+    for (int round = 0; round < 400; ++round) {
+        lane_real a[12], b, w;
+        chain acc;
+        doubles c;
+        real ar[12][width], br[width], wr[width], cr[width], sum[width];
+        for (int v = 0; v < width; ++v) {
+            for (int s = 0; s < 12; ++s) a[s].set(v, ar[s][v] = random_factor(rng));
+            b.set(v, br[v] = random_factor(rng));
+            w.set(v, wr[v] = random_factor(rng));
+            cr[v] = real(rng() % 3 ? 58905 : 1 + static_cast<double>(rng() % 4000));
+            c.set(v, near_value(cr[v]));
+            // Sums of every block the chains meet: zero, near 1, far below.
+            sum[v] = rng() % 4 == 0 ? real(0) : random_factor(rng);
+            if (sum[v].sign_bit() || sum[v].is_nan()) sum[v] = real(0);
+            acc.set(v, sum[v]);
+        }
+        flags bad{};
+        int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
+        run_wide_chain(a, b, w, c, from, to, acc, bad);
+        for (int v = 0; v < width; ++v) {
+            bool fit = true;
+            for (int s = 0; s < 12; ++s) fit = fit && wide_row_factor(ar[s][v]);
+            fit = fit && wide_row_factor(br[v]) && wide_row_factor(wr[v]);
+            if (!fit) continue;  // such lanes are redone whatever the chain says
+            ++fit_lanes;
+            real x = sum[v];
+            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
+            if (bad[v]) continue;
+            ++kept;
+            ASSERT_TRUE(same_bits(acc.at(v), x))
+                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
+                << eccfit::format(x, 17);
+        }
+    }
+    // Only the edge blocks send a lane back: most stay.
+    EXPECT_GT(kept, fit_lanes * 3 / 4);
+}
+
+}  // namespace
