@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/normaliser.h"
+#include "frame/quote.h"
 #include "kernel/format.h"
 #include "secded/secded_model.h"
 #include "secded/secded_program.h"
@@ -81,11 +82,15 @@ TEST(files, a_file_that_cannot_be_read_fails_and_the_others_go_on) {
     run_output r = run(two, {"--input-format=csv", missing, a.path}, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, csv_out({"--input-format=csv"}, header + row_tenths));
-    EXPECT_EQ(r.err, "eccfit_symbol_two: '" + missing + "': No such file or directory\n");
-    // A directory opens, and fails at its first read.
+    // The name as the programs quote it (a Windows path's backslashes too).
+    EXPECT_EQ(r.err, "eccfit_symbol_two: " + eccfit::quote(missing) + ": No such file or directory\n");
+#if !defined(_WIN32)
+    // A directory opens, and fails at its first read (Windows refuses to
+    // open it).
     run_output d = run(two, {"--batch", ::testing::TempDir()}, "");
     EXPECT_EQ(d.status, 1);
     EXPECT_NE(d.err.find("cannot read '"), std::string::npos) << d.err;
+#endif
 }
 
 TEST(files, a_later_header_must_name_the_same_columns) {
