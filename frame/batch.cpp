@@ -20,8 +20,8 @@
 #include "frame/json.h"
 #include "frame/jsonl_input.h"
 #include "frame/line_reader.h"
-#include "frame/normaliser.h"
 #include "frame/output_format.h"
+#include "frame/printed.h"
 #include "frame/quote.h"
 #include "frame/threads.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "frame/quote.h"
 #include "kernel/class_rates.h"
 

@@ -17,7 +17,7 @@
 #include "argv_input.h"
 #include "frame/cli.h"
 #include "frame/csv_input.h"
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "tests/support/run_program.h"
 
 namespace eccfit::fuzz {
