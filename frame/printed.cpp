@@ -1,6 +1,6 @@
 #include "frame/printed.h"
 
-#include "frame/normaliser.h"
+#include "kernel/normaliser.h"
 
 namespace eccfit {
 

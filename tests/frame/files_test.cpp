@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/normaliser.h"
 #include "kernel/format.h"
+#include "kernel/normaliser.h"
 #include "secded/secded_model.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_model.h"
