@@ -34,13 +34,6 @@ const output_format* find_output_format(std::string_view name) {
     return nullptr;
 }
 
-std::string_view rate_name(int c) {
-    std::string_view label = class_labels[static_cast<std::size_t>(c)];
-    return label.substr(0, label.size() - 1);
-}
-
-std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
-
 void append_log10_text(std::string& out, real value) {
     if (value.is_nan() || value < real(0))
         out += "nan";
