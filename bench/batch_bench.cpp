@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/program.h"
 #include "kernel/format.h"
 #include "kernel/normaliser.h"
 #include "secded/secded_program.h"
