@@ -1,19 +1,6 @@
-# Cross build for 64-bit ARM Linux with Debian's cross compiler; the
-# programs and tests run under qemu-user with the target's libraries.
+# Cross build for 64-bit ARM Linux with Debian's cross compiler; it runs under qemu-user.
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(ECCFIT_TARGET_TRIPLE aarch64-linux-gnu)
-set(CMAKE_C_COMPILER ${ECCFIT_TARGET_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${ECCFIT_TARGET_TRIPLE}-g++)
-
-set(ECCFIT_TARGET_ROOT /usr/${ECCFIT_TARGET_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH ${ECCFIT_TARGET_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(ECCFIT_QEMU qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ECCFIT_QEMU} -L ${ECCFIT_TARGET_ROOT})
+set(ECCFIT_TARGET_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux_cross.cmake)

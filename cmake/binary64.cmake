@@ -6,8 +6,10 @@
 include(CheckCXXCompilerFlag)
 
 set(ECCFIT_FP_OPTIONS "")
-# 32-bit x86: SSE2 arithmetic, not the x87 unit's wide registers.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86|AMD64|amd64|x86_64)$")
+# 32-bit x86: SSE2 arithmetic, not the x87 unit's wide registers. (WebAssembly
+# reports itself as x86 but has binary64 arithmetic of its own.)
+if(NOT EMSCRIPTEN AND CMAKE_SIZEOF_VOID_P EQUAL 4
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86|AMD64|amd64|x86_64)$")
   list(APPEND ECCFIT_FP_OPTIONS -msse2 -mfpmath=sse)
 endif()
 # No contraction of a * b + c into a fused multiply-add.

@@ -1,6 +1,5 @@
 #include "frame/batch.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "frame/output_format.h"
 #include "frame/printed.h"
 #include "frame/quote.h"
+#include "frame/system.h"
 #include "frame/threads.h"
 
 namespace eccfit {
@@ -199,7 +199,7 @@ struct input_file {
             source = &standard;
             return;
         }
-        fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        fd = open_for_reading(name);
         if (fd < 0) {
             error = errno;
             return;

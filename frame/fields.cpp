@@ -1,7 +1,6 @@
 #include "frame/fields.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "frame/quote.h"
 #include "kernel/format.h"
@@ -15,7 +14,7 @@ namespace {
 std::string shortest(real value) {
     for (int digits = 1; digits < 17; ++digits) {
         std::string text = format(value, digits);
-        if (real(std::strtod(text.c_str(), nullptr)) == value) return text;
+        if (read_number(text.c_str()) == value) return text;
     }
     return format(value, 17);
 }

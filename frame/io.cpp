@@ -1,6 +1,5 @@
 #include "frame/io.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,44 +7,27 @@
 #include <istream>
 #include <ostream>
 
+#include "frame/system.h"
+
 namespace eccfit {
-
-namespace {
-
-// A descriptor set non-blocking by whoever started the program (an event
-// loop, a job runner) says "try again" where a blocking one would wait:
-// the wait is made here, until the descriptor is ready or has failed,
-// whose reason the next read or write then gives.
-bool waited(int fd, short events) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd p{fd, events, 0};
-    while (::poll(&p, 1, -1) < 0)
-        if (errno != EINTR) return false;
-    return true;
-}
-
-}  // namespace
 
 long fd_source::read(char* buf, std::size_t n) {
     for (;;) {
         ssize_t got = ::read(fd_, buf, n);
         if (got >= 0) return static_cast<long>(got);
-        if (errno == EINTR || waited(fd_, POLLIN)) continue;
+        if (errno == EINTR || waited(fd_, false)) continue;
         error = errno;
         return -1;
     }
 }
 
-bool fd_source::may_wait() {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 0;
-}
+bool fd_source::may_wait() { return read_may_wait(fd_); }
 
 bool fd_sink::write(const char* data, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::write(fd_, data, n);
         if (put < 0) {
-            if (errno == EINTR || waited(fd_, POLLOUT)) continue;
+            if (errno == EINTR || waited(fd_, true)) continue;
             error = errno;
             return false;
         }

@@ -15,6 +15,7 @@
 #include "frame/job_messages.h"
 #include "frame/output_format.h"
 #include "frame/printed.h"
+#include "frame/system.h"
 
 namespace eccfit {
 
@@ -123,6 +124,7 @@ int program_main(const program_spec& program, int argc, const char* const* argv)
         pthread_attr_destroy(&small_stack);
     }
 #endif
+    binary_standard_streams();
     fd_source in(STDIN_FILENO);
     fd_sink out(STDOUT_FILENO), err(STDERR_FILENO);
     return program_main(program, argc, argv, in, out, err);

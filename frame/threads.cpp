@@ -1,7 +1,5 @@
 #include "frame/threads.h"
 
-#include <sched.h>
-
 #if defined(__GLIBC__)
 #include <pthread.h>
 #include <sys/resource.h>
@@ -9,6 +7,8 @@
 
 #include <new>
 #include <system_error>
+
+#include "frame/system.h"
 
 namespace eccfit {
 
@@ -106,11 +106,7 @@ void worker_pool::work() {
 }
 
 int usable_cpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return n;
-    }
+    if (int n = affinity_cpus(); n > 0) return n;
     unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }

@@ -1,6 +1,7 @@
 // The decimal formatter over the whole range of the working real and any
-// precision. On x86-64 each result is checked against the C library
-// printing the same value as an extended-format long double.
+// precision. On x86-64 with glibc each result is checked against the C
+// library printing the same value as an extended-format long double (other
+// C libraries print NaNs and the last digits their own way).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "kernel/format.h"
 #include "kernel/real.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -76,7 +77,7 @@ fuzz_case read_case(const std::uint8_t* data, std::size_t size) {
     return {value, precision};
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
 // The value as the extended format holds it: exact, every real fits.
 long double extended(real x) {
     eccfit::real_parts p = eccfit::parts(x);
@@ -103,7 +104,7 @@ std::string printed(long double v, int precision) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_case c = read_case(data, size);
     std::string got = eccfit::format(c.value, c.precision);
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
     std::string want = printed(extended(c.value), c.precision);
     if (got != want) {
         eccfit::real_parts p = eccfit::parts(c.value);

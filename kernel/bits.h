@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/u128.h"
+
 namespace eccfit::detail {
 
 inline std::uint64_t bits_of(double x) noexcept {
@@ -24,9 +26,13 @@ inline double pow2(int n) noexcept {
     return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
-// Double-width products for the exact integer work, as gcc and clang
-// provide them.
+// Double-width products for the exact integer work: the compiler's own
+// where it has one, two words elsewhere (32-bit targets).
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 u128;
+#else
+using u128 = u128_words;
+#endif
 
 // The bits v needs: 0 for 0, 64 for a top bit set.
 inline int bit_length(std::uint64_t v) noexcept { return v ? 64 - __builtin_clzll(v) : 0; }

@@ -17,7 +17,7 @@ case_stdout() {
   case " $* " in *" --help "* | *" --version "*) return ;; esac
   local -a args=(--digits "$digits" "$@")
   printf '$ %s\n' "$program ${args[*]}$redirect"
-  "${emulator[@]}" "$bin/$program" "${args[@]}" <"$input" 2>/dev/null || true
+  "${emulator[@]}" "$(program_file "$bin" "$program")" "${args[@]}" <"$input" 2>/dev/null || true
 }
 
 each_case "$cases" case_stdout

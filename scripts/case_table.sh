@@ -20,3 +20,17 @@ each_case() {
     "$handler" "$input" "$redirect" "${words[@]}"
   done <"$cases"
 }
+
+# The file of a program in BIN_DIR: NAME itself, or NAME with the suffix
+# of a Windows (.exe) or WebAssembly (.js) build.
+#   program_file BIN_DIR NAME
+program_file() {
+  local suffix
+  for suffix in "" .exe .js; do
+    if [ -f "$1/$2$suffix" ]; then
+      printf '%s\n' "$1/$2$suffix"
+      return
+    fi
+  done
+  printf '%s\n' "$1/$2"
+}

@@ -20,7 +20,7 @@ run_case() {
     args=("$@")
     [ -n "$digits" ] && args=(--digits "$digits" "${args[@]}")
     status=0
-    "${emulator[@]}" "$bin/$program" "${args[@]}" >"$tmp/out" 2>"$tmp/err" <"$input" || status=$?
+    "${emulator[@]}" "$(program_file "$bin" "$program")" "${args[@]}" >"$tmp/out" 2>"$tmp/err" <"$input" || status=$?
     printf '$ %s\n' "$program ${args[*]}$redirect"
     cat "$tmp/out"
     printf -- '-- stderr\n'

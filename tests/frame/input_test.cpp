@@ -253,6 +253,16 @@ TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
     }
 }
 
+// Non-blocking descriptors, where there are any (not on Windows).
+// WebAssembly has neither the threads these tests feed a pipe from nor
+// the poll the programs wait with.
+#if !defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+constexpr bool waits_on_nonblocking = false;
+#else
+constexpr bool waits_on_nonblocking = true;
+#endif
+
 // A pipe whose end `nonblocking` (0 the reading end, 1 the writing end) is
 // non-blocking, as an event loop may hand it to a program.
 struct nonblocking_pipe {
@@ -271,6 +281,7 @@ struct nonblocking_pipe {
 // Input that pauses, on a non-blocking descriptor, is waited for: the run
 // reads it all.
 TEST(input, a_nonblocking_input_that_pauses_is_waited_for) {
+    if (!waits_on_nonblocking) GTEST_SKIP() << "no threads or poll on this platform";
     nonblocking_pipe p(0);
     std::thread writer([&p] {
         for (const char* part : {"1\n", "2.5\n", "3\n"}) {
@@ -290,6 +301,7 @@ TEST(input, a_nonblocking_input_that_pauses_is_waited_for) {
 // Output to a non-blocking descriptor that a slow reader drains is waited
 // for: every byte arrives.
 TEST(input, a_nonblocking_output_that_fills_is_waited_for) {
+    if (!waits_on_nonblocking) GTEST_SKIP() << "no threads or poll on this platform";
     nonblocking_pipe p(1);
     std::string input;
     for (int i = 0; i < 4000; ++i) input += std::to_string(i) + "\n";
@@ -312,6 +324,7 @@ TEST(input, a_nonblocking_output_that_fills_is_waited_for) {
     const std::string expected = run(eccfit::secded_program, {"--batch"}, input).out;
     EXPECT_TRUE(got == expected) << got.size() << " bytes of " << expected.size();
 }
+#endif
 
 // A model that runs out of memory on a scale factor of 13.
 void hungry_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rates*) {

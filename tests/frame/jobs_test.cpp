@@ -109,6 +109,8 @@ TEST(jobs, every_count_prints_the_same_csv) {
 // Closing the pool ends its workers once the queue is empty: every task
 // queued before still runs, and one submitted after runs on the caller.
 TEST(jobs, a_closed_pool_finishes_its_queue) {
+    // WebAssembly without threads starts none: the batch then runs on the caller.
+    if (eccfit::worker_pool(1).size() == 0) GTEST_SKIP() << "no threads on this platform";
     std::atomic<int> done{0};
     {
         eccfit::worker_pool pool(4);

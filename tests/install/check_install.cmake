@@ -5,7 +5,9 @@
 #   cmake -DBUILD=dir -DSOURCE=tests/install -DWORK=dir -DEXPECTED=a|b|c -DCONFIG=cfg
 #         -DBINDIR=... -DLIBDIR=... -DMANDIR=... -DINCLUDEDIR=... -DDATADIR=... -DDOCDIR=...
 #         [-DCXX=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] [-DTOOLCHAIN=...]
-#         [-DEXAMPLES=examples -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] -P check_install.cmake
+#         [-DEXAMPLES=examples -DEXAMPLE_PROGRAM=in-tree sweep] [-DEMULATOR=...] [-DEXE=.exe]
+#         [-DSYSTEM_NAME=...]
+#         -P check_install.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
@@ -28,8 +30,8 @@ foreach(dir BINDIR LIBDIR MANDIR INCLUDEDIR DATADIR DOCDIR)
   set(CMAKE_INSTALL_${dir} ${${dir}})
 endforeach()
 foreach(file
-    ${CMAKE_INSTALL_BINDIR}/eccfit_bitwise ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one
-    ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two
+    ${CMAKE_INSTALL_BINDIR}/eccfit_bitwise${EXE} ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one${EXE}
+    ${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two${EXE}
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_bitwise.1 ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_one.1
     ${CMAKE_INSTALL_MANDIR}/man1/eccfit_symbol_two.1 ${CMAKE_INSTALL_MANDIR}/man7/eccfit.7
     ${CMAKE_INSTALL_INCLUDEDIR}/eccfit/eccfit.h ${CMAKE_INSTALL_DOCDIR}/LICENSE
@@ -67,6 +69,8 @@ if(CXX)
 endif()
 if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+elseif(SYSTEM_NAME)
+  list(APPEND configure -DCMAKE_SYSTEM_NAME=${SYSTEM_NAME})
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build ${configure})
 run(${CMAKE_COMMAND} --build ${WORK}/build --config ${CONFIG})
@@ -82,7 +86,7 @@ foreach(f ${expected_files})
   file(READ ${f} text)
   string(APPEND expected "${text}")
 endforeach()
-file(GLOB consumer ${WORK}/build/consumer ${WORK}/build/${CONFIG}/consumer)
+file(GLOB consumer ${WORK}/build/consumer${EXE} ${WORK}/build/${CONFIG}/consumer${EXE})
 run(${EMULATOR} ${consumer})
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "the consumer printed\n${out}\nexpected\n${expected}")
@@ -101,26 +105,26 @@ if(NOT TOOLCHAIN)
   endif()
   separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
   run(${CXX} -std=c++17 -ffp-contract=off ${flags} -I${prefix}/${CMAKE_INSTALL_INCLUDEDIR} ${SOURCE}/consumer.cpp
-    -o ${WORK}/plain_consumer -L${prefix}/${CMAKE_INSTALL_LIBDIR} ${libraries})
-  run(${WORK}/plain_consumer)
+    -o ${WORK}/plain_consumer${EXE} -L${prefix}/${CMAKE_INSTALL_LIBDIR} ${libraries})
+  run(${EMULATOR} ${WORK}/plain_consumer${EXE})
   if(NOT out STREQUAL expected)
     message(FATAL_ERROR "the consumer built without CMake printed\n${out}\nexpected\n${expected}")
   endif()
 endif()
 
 set(installed "")
-run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_bitwise 1)
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_bitwise${EXE} 1)
 string(APPEND installed "${out}")
-run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1)
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_one${EXE} 1 x4 1 1 1 1 1 1 1 1 1 1 1 1)
 string(APPEND installed "${out}")
-run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2)
+run(${EMULATOR} ${prefix}/${CMAKE_INSTALL_BINDIR}/eccfit_symbol_two${EXE} 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2)
 string(APPEND installed "${out}")
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "the installed programs printed\n${installed}\nexpected\n${expected}")
 endif()
 
 if(EXAMPLES)
-  file(GLOB sweep ${WORK}/examples/eccfit_sweep ${WORK}/examples/${CONFIG}/eccfit_sweep)
+  file(GLOB sweep ${WORK}/examples/eccfit_sweep${EXE} ${WORK}/examples/${CONFIG}/eccfit_sweep${EXE})
   run(${EMULATOR} ${sweep})
   set(consumer_sweep "${out}")
   run(${EMULATOR} ${EXAMPLE_PROGRAM})

@@ -105,9 +105,12 @@ TEST(log10, against_decimal_reference) {
 // ten. Whatever it settles must be the exact path's answer, and it must
 // settle nearly everything away from 1.
 TEST(log10, fast_path_matches_exact) {
+    // Drawn from the engine's words directly, not through a distribution,
+    // whose results differ between C++ libraries (libstdc++, libc++): the
+    // same inputs on every platform.
     std::mt19937_64 rng(7);
-    std::uniform_int_distribution<uint64_t> sig(top, 2 * top - 1);
-    std::uniform_int_distribution<int> exp(-16434 - 52, 16383 - 52);
+    auto sig = [](std::mt19937_64& r) { return top + r() % top; };
+    auto exp = [](std::mt19937_64& r) { return -16434 - 52 + static_cast<int>(r() % (16383 + 16434 + 1)); };
     int settled = 0, far = 0;
     for (int i = 0; i < 20000; ++i) {
         real x = make_real(false, sig(rng), exp(rng));
@@ -126,7 +129,7 @@ TEST(log10, fast_path_matches_exact) {
         settled += away;
         ASSERT_TRUE(same(fast, eccfit::detail::log10_exact(x))) << show(x);
     }
-    EXPECT_GT(settled, far - far / 1000);
+    EXPECT_GT(settled, far - far / 1000) << settled << " of " << far;
 }
 
 }  // namespace
