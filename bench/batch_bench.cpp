@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/normaliser.h"
+#include "frame/program.h"
 #include "kernel/format.h"
-#include "tests/oracle/long_double_models.h"
+#include "kernel/normaliser.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"
+#include "tests/oracle/long_double_models.h"
 #include "tests/support/x87.h"
 
 namespace {

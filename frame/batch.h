@@ -5,7 +5,7 @@
 
 #include "frame/cli.h"
 #include "frame/io.h"
-#include "frame/program.h"
+#include "frame/program_spec.h"
 
 namespace eccfit {
 

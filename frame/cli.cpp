@@ -6,7 +6,7 @@
 
 #include "frame/long_option.h"
 #include "frame/output_format.h"
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "frame/quote.h"
 
 namespace eccfit {

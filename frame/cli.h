@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/output_format.h"
 #include "kernel/format.h"
 
 namespace eccfit {
@@ -19,7 +20,6 @@ constexpr int max_jobs = 1024;
 
 struct program_spec;
 
-enum class output_kind { text, csv, jsonl };
 // Blank-separated fields, CSV with a header, or JSON Lines: one object a
 // configuration.
 enum class input_kind { fields, csv, jsonl };

@@ -3,6 +3,7 @@
 
 #include "frame/csv.h"
 #include "frame/output_format.h"
+#include "frame/rate_names.h"
 #include "kernel/format.h"
 
 namespace eccfit {

@@ -3,8 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "frame/quote.h"
+#include "frame/rate_names.h"
 #include "kernel/class_rates.h"
 
 namespace eccfit {
@@ -98,9 +99,7 @@ bool same_name(std::string_view a, std::string_view b) {
 bool is_output_name(std::string_view name) {
     if (same_name(name, "code")) return true;
     for (int c = 0; c < class_count; ++c) {
-        std::string rate(class_labels[static_cast<std::size_t>(c)]);
-        rate.pop_back();  // the colon
-        if (same_name(name, rate) || same_name(name, "log10_" + rate)) return true;
+        if (same_name(name, rate_name(c)) || same_name(name, log10_name(c))) return true;
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "frame/job_messages.h"
 
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "frame/quote.h"
 
 namespace eccfit {

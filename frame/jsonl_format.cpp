@@ -4,6 +4,7 @@
 
 #include "frame/json.h"
 #include "frame/output_format.h"
+#include "frame/rate_names.h"
 #include "kernel/format.h"
 
 namespace eccfit {

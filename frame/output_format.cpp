@@ -1,6 +1,5 @@
 #include "frame/output_format.h"
 
-#include "frame/program.h"
 #include "kernel/format.h"
 #include "kernel/log10.h"
 
@@ -34,22 +33,6 @@ const output_format* find_output_format(std::string_view name) {
         if (name == f->name) return f;
     return nullptr;
 }
-
-output_layout field_layout(const program_spec& program, const command_line& options) {
-    output_layout layout;
-    layout.code = program.banner;
-    layout.columns.assign(program.field_keys, program.field_keys + program.field_count);
-    layout.digits = options.digits;
-    layout.log10 = options.log10;
-    return layout;
-}
-
-std::string_view rate_name(int c) {
-    std::string_view label = class_labels[static_cast<std::size_t>(c)];
-    return label.substr(0, label.size() - 1);
-}
-
-std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
 
 void append_log10_text(std::string& out, real value) {
     if (value.is_nan() || value < real(0))

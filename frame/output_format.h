@@ -11,10 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/cli.h"
 #include "kernel/class_rates.h"
+#include "kernel/format.h"
 
 namespace eccfit {
+
+// The formats, as a command line picks one.
+enum class output_kind { text, csv, jsonl };
 
 // What every record of a run shares.
 struct output_layout {
@@ -54,13 +57,6 @@ const output_format* find_output_format(std::string_view name);
 // The registered formats' names, in registry order.
 std::vector<std::string_view> output_format_names();
 
-// The layout of a run whose input columns are the program's fields.
-output_layout field_layout(const program_spec& program, const command_line& options);
-
-// A class rate's column name: its label without the colon ("CE_tr").
-std::string_view rate_name(int c);
-// The column name of its decimal logarithm ("log10_CE_tr").
-std::string log10_name(int c);
 // The decimal logarithm of a printed value, from its exact value, in 17
 // significant digits, so that a reader that holds doubles loses nothing of
 // it: 4.01707e-1250 gives "-1249.3960...". Zero gives "-inf", +inf "inf",

@@ -13,8 +13,8 @@
 #include "frame/cli.h"
 #include "frame/io.h"
 #include "frame/job_messages.h"
-#include "frame/normaliser.h"
 #include "frame/output_format.h"
+#include "frame/printed.h"
 #include "frame/system.h"
 
 namespace eccfit {
@@ -67,11 +67,6 @@ int run_once(const program_spec& program, const command_line& line, output_buffe
 }
 
 }  // namespace
-
-class_rates printed_rates(const command_line& options, const model_result& result) noexcept {
-    if (options.unnormalised) return unnormalised_rates(result.rates, result.scale_factor);
-    return result_normaliser(result.rates, result.scale_factor);
-}
 
 int program_main(const program_spec& program, int argc, const char* const* argv, byte_source& in, byte_sink& out_sink,
                  byte_sink& err) {

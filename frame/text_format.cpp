@@ -1,6 +1,7 @@
 // The text block the programs print: the banner, then six labelled values.
 
 #include "frame/output_format.h"
+#include "frame/rate_names.h"
 #include "kernel/format.h"
 
 namespace eccfit {
@@ -13,7 +14,7 @@ void block(std::string& out, const output_layout& layout, const output_record& r
     out += layout.code;
     out += '\n';
     for (int c = 0; c < class_count; ++c) {
-        out += class_labels[c];
+        out += rate_label(c);
         out += format(record.printed[c], layout.digits);
         out += '\n';
     }

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "argv_input.h"
 #include "frame/cli.h"
 #include "frame/csv_input.h"
-#include "frame/program.h"
+#include "frame/program_spec.h"
+#include "frame/rate_names.h"
 #include "tests/support/run_program.h"
 
 namespace eccfit::fuzz {
@@ -72,9 +74,9 @@ inline void check_blocks(const program_spec& program, const run_output& r) {
         if (lines[i] != program.banner) fail("banner", r.out, r.err);
         for (int c = 0; c < class_count; ++c) {
             const std::string& line = lines[i + 1 + c];
-            std::size_t n = std::strlen(class_labels[c]);
-            if (line.compare(0, n, class_labels[c]) != 0) fail("label", r.out, r.err);
-            if (!is_value(line.substr(n))) fail("value", r.out, r.err);
+            std::string_view label = rate_label(c);
+            if (line.compare(0, label.size(), label) != 0) fail("label", r.out, r.err);
+            if (!is_value(line.substr(label.size()))) fail("value", r.out, r.err);
         }
     }
 }

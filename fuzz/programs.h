@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/program_spec.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_program.h"
 #include "symbol/single_chip_program.h"

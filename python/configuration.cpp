@@ -1,7 +1,7 @@
 #include "configuration.h"
 
 #include "frame/fields.h"
-#include "frame/normaliser.h"
+#include "kernel/normaliser.h"
 #include "symbol/command_line.h"
 #include "symbol/double_chip_model.h"
 #include "symbol/fault_blocks.h"

@@ -17,6 +17,7 @@
 #include "c_locale.h"
 #include "cells.h"
 #include "configuration.h"
+#include "frame/rate_names.h"
 #include "kernel/decimal.h"
 #include "kernel/format.h"
 #include "kernel/log10.h"
@@ -322,6 +323,6 @@ PYBIND11_MODULE(_core, m) {
         "The real (-1)**negative * sig * 2**exp, given a representable value; overflow gives an infinity.");
     m.attr("version") = ECCFIT_VERSION;
     py::list labels;
-    for (const char* label : eccfit::class_labels) labels.append(std::string(label, std::char_traits<char>::length(label) - 1));
+    for (int c = 0; c < eccfit::class_count; ++c) labels.append(std::string(eccfit::rate_name(c)));
     m.attr("class_names") = py::tuple(labels);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/program.h"
+#include "frame/program_spec.h"
 
 namespace eccfit {
 

@@ -5,7 +5,7 @@
 
 #include "command_line.h"
 #include "fault_blocks.h"
-#include "frame/program.h"
+#include "frame/program_spec.h"
 
 namespace eccfit {
 

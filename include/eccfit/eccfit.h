@@ -27,7 +27,7 @@
 // class_rates, class_rate, class_labels (kernel/class_rates.h)
 //   The six results, indexed CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr, SDC_pr,
 //   and the labels the programs print before them.
-// result_normaliser(rates, scale_factor) (frame/normaliser.h)
+// result_normaliser(rates, scale_factor) (kernel/normaliser.h)
 //   What the programs print: the rates rescaled to a total of 40.33, then
 //   multiplied by the scale factor. unnormalised_rates(rates, scale_factor)
 //   gives what --unnormalised prints: the model's own rates in FIT, times
@@ -50,9 +50,9 @@
 #include <eccfit/kernel/decimal.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/log10.h>
+#include <eccfit/kernel/normaliser.h>
 #include <eccfit/kernel/number.h>
 #include <eccfit/kernel/real.h>
-#include <eccfit/frame/normaliser.h>
 #include <eccfit/secded/secded_model.h>
 #include <eccfit/symbol/command_line.h>
 #include <eccfit/symbol/double_chip_model.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/normaliser.h"
 #include "frame/quote.h"
 #include "kernel/format.h"
+#include "kernel/normaliser.h"
 #include "secded/secded_model.h"
 #include "secded/secded_program.h"
 #include "symbol/double_chip_model.h"

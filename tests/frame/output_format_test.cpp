@@ -11,6 +11,7 @@
 #include "frame/cli.h"
 #include "frame/json.h"
 #include "frame/output_format.h"
+#include "frame/rate_names.h"
 #include "kernel/format.h"
 #include "kernel/log10.h"
 #include "secded/secded_program.h"

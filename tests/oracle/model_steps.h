@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "frame/normaliser.h"
+#include "kernel/normaliser.h"
 #include "kernel/power.h"
 #include "secded/fault_data.h"
 #include "symbol/fault_data.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <random>
 
-#include "frame/normaliser.h"
 #include "kernel/binomial.h"
+#include "kernel/normaliser.h"
 #include "kernel/power.h"
 #include "secded/secded_model.h"
 #include "symbol/double_chip_model.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <random>
 
-#include "frame/normaliser.h"
 #include "kernel/binomial.h"
 #include "kernel/format.h"
+#include "kernel/normaliser.h"
 #include "secded/secded_model.h"
 #include "symbol/double_chip_model.h"
 #include "symbol/single_chip_model.h"

@@ -1,9 +1,9 @@
 #pragma once
-// The run frame's rescaling: the class rates to the fixed total 40.33,
+// The rescaling every model's result goes through: the class rates to the fixed total 40.33,
 // then times the scale factor. A study that varies the rates thus sees each
 // class's share of a fixed total, not the rates themselves.
 
-#include <eccfit/kernel/class_rates.h>
+#include "class_rates.h"
 
 namespace eccfit {
 

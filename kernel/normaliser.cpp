@@ -1,4 +1,4 @@
-#include "frame/normaliser.h"
+#include "kernel/normaliser.h"
 
 namespace eccfit {
 

@@ -1,0 +1,18 @@
+#include "frame/rate_names.h"
+
+#include <cstddef>
+
+#include "kernel/class_rates.h"
+
+namespace eccfit {
+
+std::string_view rate_label(int c) { return class_labels[static_cast<std::size_t>(c)]; }
+
+std::string_view rate_name(int c) {
+    std::string_view label = rate_label(c);
+    return label.substr(0, label.size() - 1);
+}
+
+std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
+
+}  // namespace eccfit

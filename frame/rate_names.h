@@ -1,0 +1,18 @@
+#pragma once
+// The names the output gives the six class rates: the label before each
+// value of a text block, and the column names of CSV and JSON Lines, which
+// CSV input also recognises as the programs' own columns.
+
+#include <string>
+#include <string_view>
+
+namespace eccfit {
+
+// The label the text block prints before the value ("CE_tr:").
+std::string_view rate_label(int c);
+// A class rate's column name: its label without the colon ("CE_tr").
+std::string_view rate_name(int c);
+// The column name of its decimal logarithm ("log10_CE_tr").
+std::string log10_name(int c);
+
+}  // namespace eccfit
