@@ -2,6 +2,7 @@
 
 #include "frame/program_spec.h"
 #include "frame/quote.h"
+#include "frame/utf8.h"
 
 namespace eccfit {
 
@@ -142,24 +143,6 @@ private:
             ++at_;
         }
         return true;
-    }
-
-    static void append_utf8(std::string& out, unsigned u) {
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xc0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xe0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (u & 0x3f));
-        }
     }
 
     bool string(std::string& out) {

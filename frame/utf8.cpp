@@ -27,4 +27,22 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
     return n;
 }
 
+void append_utf8(std::string& out, unsigned u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xc0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3f));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xe0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (u & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (u & 0x3f));
+    }
+}
+
 }  // namespace eccfit
