@@ -198,17 +198,7 @@ decimal round_digits(scaled d, int n, int s) {
 }
 
 // 10^0 .. 10^19.
-struct pow10_table {
-    std::uint64_t v[20];
-    constexpr pow10_table() noexcept : v() {
-        std::uint64_t p = 1;
-        for (auto& x : v) {
-            x = p;
-            p *= 10;
-        }
-    }
-};
-constexpr pow10_table pow10s{};
+constexpr detail::power_table<10, 20> pow10s{};
 
 // The same for q = floor(v * 10^s) in one word, rounded before its digits
 // are written (into buf, which ends at end): n + 1 or n + 2 digits, so one
