@@ -29,7 +29,8 @@ import matplotlib.pyplot as plt
 import numpy as np
 import pandas as pd
 
-here = pathlib.Path(__file__).resolve().parent
+# Not resolved: a link to the examples keeps build/ beside the link.
+here = pathlib.Path(__file__).absolute().parent
 on_path = shutil.which("eccfit_symbol_one")
 default_bin = pathlib.Path(on_path).parent if on_path else here.parent / "build" / "bin"
 bin_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default_bin
