@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
-#include "kernel/format.h"
-#include "kernel/normaliser.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/oracle/long_double_models.h"
-#include "tests/support/x87.h"
+#include <eccfit/frame/program.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/oracle/long_double_models.h>
+#include <eccfit/tests/support/x87.h>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "kernel/format.h"
-#include "kernel/log10.h"
-#include "kernel/power.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10.h>
+#include <eccfit/kernel/power.h>
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tests/oracle/long_double_models.h"
-#include "secded/secded_model.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/fault_blocks.h"
-#include "symbol/single_chip_model.h"
-#include "tests/support/x87.h"
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/fault_blocks.h>
+#include <eccfit/symbol/single_chip_model.h>
+#include <eccfit/tests/oracle/long_double_models.h>
+#include <eccfit/tests/support/x87.h>
 
 namespace {
 

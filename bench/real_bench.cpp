@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kernel/real.h"
-#include "tests/support/x87.h"
+#include <eccfit/kernel/real.h>
+#include <eccfit/tests/support/x87.h>
 
 namespace {
 
@@ -40,13 +40,21 @@ void run_accumulate(benchmark::State& state, T term, T divisor) {
 }
 
 // Values that stay near 1, so every step takes the common path.
-void real_add(benchmark::State& s) { run_chain(s, real(1.0), real(1e-3), [](real a, real b) { return a + b; }); }
-void real_mul(benchmark::State& s) { run_chain(s, real(1.0), real(1.0000001), [](real a, real b) { return a * b; }); }
-void real_div(benchmark::State& s) { run_chain(s, real(1.0), real(1.0000001), [](real a, real b) { return a / b; }); }
+void real_add(benchmark::State& s) {
+    run_chain(s, real(1.0), real(1e-3), [](real a, real b) { return a + b; });
+}
+void real_mul(benchmark::State& s) {
+    run_chain(s, real(1.0), real(1.0000001), [](real a, real b) { return a * b; });
+}
+void real_div(benchmark::State& s) {
+    run_chain(s, real(1.0), real(1.0000001), [](real a, real b) { return a / b; });
+}
 void real_accumulate(benchmark::State& s) { run_accumulate(s, real(1e-20), real(58905)); }
 // Dividing down through the whole exponent range: every 32nd step rebases,
 // the last ones cross the underflow zone.
-void real_div_descent(benchmark::State& s) { run_chain(s, real(1.0), real(58905), [](real a, real b) { return a / b; }); }
+void real_div_descent(benchmark::State& s) {
+    run_chain(s, real(1.0), real(58905), [](real a, real b) { return a / b; });
+}
 BENCHMARK(real_add);
 BENCHMARK(real_mul);
 BENCHMARK(real_div);

@@ -23,7 +23,7 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "Intel")
 endif()
 
 set(probe_dir ${PROJECT_BINARY_DIR}/binary64_probe)
-set(probe_flags "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}")
+set(probe_flags "-DINCLUDE_DIRECTORIES=${ECCFIT_LINKED_INCLUDE}")
 string(REPLACE ";" " " probe_options "${ECCFIT_FP_OPTIONS}")
 if(CMAKE_BUILD_TYPE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)

@@ -1,6 +1,6 @@
 // Configure-time probe: does this compiler, with the project's options,
 // round every double operation once to binary64? Exit status 0 if so.
-#include "kernel/binary64.h"
+#include <eccfit/kernel/binary64.h>
 
 // Kept out of line and fed through volatiles, so that nothing is folded at
 // compile time.

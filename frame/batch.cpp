@@ -1,4 +1,4 @@
-#include "frame/batch.h"
+#include <eccfit/frame/batch.h>
 
 #include <unistd.h>
 
@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/batch_line.h"
-#include "frame/csv_input.h"
-#include "frame/job_messages.h"
-#include "frame/json.h"
-#include "frame/jsonl_input.h"
-#include "frame/line_reader.h"
-#include "frame/output_format.h"
-#include "frame/printed.h"
-#include "frame/quote.h"
-#include "frame/system.h"
-#include "frame/threads.h"
+#include <eccfit/frame/batch_line.h>
+#include <eccfit/frame/csv_input.h>
+#include <eccfit/frame/job_messages.h>
+#include <eccfit/frame/json.h>
+#include <eccfit/frame/jsonl_input.h>
+#include <eccfit/frame/line_reader.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/printed.h>
+#include <eccfit/frame/quote.h>
+#include <eccfit/frame/system.h>
+#include <eccfit/frame/threads.h>
 
 namespace eccfit {
 
@@ -282,7 +282,7 @@ private:
     int jobs_;
     std::size_t task_lines_ = group_size;  // the lines a worker computes at once
     bool started_ = false;                 // whether the pool is as large as it gets
-    std::size_t names_bytes_ = 0;  // of the output's column names
+    std::size_t names_bytes_ = 0;          // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
     // Oldest first; its room is taken at the start, so that keeping a
     // chunk in flight never needs memory.
@@ -424,8 +424,7 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
             return true;
         case csv_input::failed: slot.number = input.record_line, slot.text = input.error; return true;
         case csv_input::pending:
-        case csv_input::skipped:
-            break;
+        case csv_input::skipped: break;
     }
     return false;
 }

@@ -3,9 +3,9 @@
 // computed and printed in a pipeline; the output is the same bytes, in the
 // same order, for any number of jobs.
 
-#include "frame/cli.h"
-#include "frame/io.h"
-#include "frame/program_spec.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/io.h>
+#include <eccfit/frame/program_spec.h>
 
 namespace eccfit {
 

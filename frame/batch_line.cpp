@@ -1,4 +1,4 @@
-#include "frame/batch_line.h"
+#include <eccfit/frame/batch_line.h>
 
 namespace eccfit {
 

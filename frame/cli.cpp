@@ -1,13 +1,13 @@
-#include "frame/cli.h"
+#include <eccfit/frame/cli.h>
 
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
-#include "frame/long_option.h"
-#include "frame/output_format.h"
-#include "frame/program_spec.h"
-#include "frame/quote.h"
+#include <eccfit/frame/long_option.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/frame/quote.h>
 
 namespace eccfit {
 
@@ -133,8 +133,8 @@ bool read_value(const option_def& option, const char* value, command_line& line)
     word_rule rule = word_rule_of(option.id);
     option_match match = match_long_option(rule.words.words.data(), rule.words.words.size(), value);
     if (match.index < 0) {
-        line.error = std::string("invalid ") + rule.noun + " " + quote(value) + " (expected " +
-                     word_list(rule.words) + ")";
+        line.error =
+            std::string("invalid ") + rule.noun + " " + quote(value) + " (expected " + word_list(rule.words) + ")";
         return false;
     }
     std::string_view word = rule.words.words[match.index];
@@ -207,7 +207,7 @@ std::string unbroken(std::string text) {
 void append_option(std::string& help, const std::string& label, const std::string& description) {
     std::string line = (label[0] == '-' && label[1] == '-' ? "      " : "  ") + label;
     line += line.size() + 2 <= description_column ? std::string(description_column - line.size(), ' ')
-                                                   : "\n" + std::string(description_column, ' ');
+                                                  : "\n" + std::string(description_column, ' ');
     std::size_t column = description_column;
     bool first = true;
     for (std::size_t at = 0; at < description.size();) {
@@ -257,14 +257,11 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         switch (classify_argument(arg)) {
-            case argument_kind::operand:
-                result.fields.push_back(arg);
-                continue;
+            case argument_kind::operand: result.fields.push_back(arg); continue;
             case argument_kind::end_of_options:
                 for (++i; i < argc; ++i) result.fields.push_back(argv[i]);
                 continue;
-            case argument_kind::option:
-                break;
+            case argument_kind::option: break;
         }
         if (arg[1] != '-') {
             if (std::strcmp(arg, "-h") != 0) return failed("unknown option " + quote(arg));
@@ -373,13 +370,12 @@ std::string help_text(const program_spec& program) {
 }
 
 std::string version_text(const program_spec& program) {
-    return std::string(program.name) +
-           " (" ECCFIT_PACKAGE ") " ECCFIT_VERSION
-           "\n"
-           "Copyright (C) 2026 the eccfit authors.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n";
+    return std::string(program.name) + " (" ECCFIT_PACKAGE ") " ECCFIT_VERSION
+                                       "\n"
+                                       "Copyright (C) 2026 the eccfit authors.\n"
+                                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                       "This is free software: you are free to change and redistribute it.\n"
+                                       "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace eccfit

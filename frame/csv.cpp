@@ -1,4 +1,4 @@
-#include "frame/csv.h"
+#include <eccfit/frame/csv.h>
 
 namespace eccfit {
 

@@ -1,10 +1,10 @@
 // CSV: a header row, then one row a configuration. The first column is the
 // code, so that the tables of the three programs concatenate.
 
-#include "frame/csv.h"
-#include "frame/output_format.h"
-#include "frame/rate_names.h"
-#include "kernel/format.h"
+#include <eccfit/frame/csv.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/format.h>
 
 namespace eccfit {
 

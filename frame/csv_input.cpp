@@ -1,12 +1,12 @@
-#include "frame/csv_input.h"
+#include <eccfit/frame/csv_input.h>
 
 #include <string_view>
 #include <unordered_map>
 
-#include "frame/program_spec.h"
-#include "frame/quote.h"
-#include "frame/rate_names.h"
-#include "kernel/class_rates.h"
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/frame/quote.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

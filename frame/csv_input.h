@@ -92,7 +92,7 @@ public:
 
     bool has_header = false;
     csv_columns columns;
-    std::vector<std::string> record;  // the last row's cells
+    std::vector<std::string> record;     // the last row's cells
     unsigned long long record_line = 0;  // the line its record began on
     std::string error;
 

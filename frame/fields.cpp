@@ -1,10 +1,10 @@
-#include "frame/fields.h"
+#include <eccfit/frame/fields.h>
 
 #include <cmath>
 
-#include "frame/quote.h"
-#include "kernel/format.h"
-#include "kernel/number.h"
+#include <eccfit/frame/quote.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/number.h>
 
 namespace eccfit {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 
 struct partial_number {
-    std::string text;     // quoted for a message
-    std::string read_as;  // the value it gave, in the fewest digits that read back
+    std::string text;           // quoted for a message
+    std::string read_as;        // the value it gave, in the fewest digits that read back
     bool out_of_range = false;  // read in full, but to 0 or an infinity it does not say
 };
 

@@ -1,4 +1,4 @@
-#include "frame/io.h"
+#include <eccfit/frame/io.h>
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "frame/system.h"
+#include <eccfit/frame/system.h>
 
 namespace eccfit {
 

@@ -1,7 +1,7 @@
-#include "frame/job_messages.h"
+#include <eccfit/frame/job_messages.h>
 
-#include "frame/program_spec.h"
-#include "frame/quote.h"
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/frame/quote.h>
 
 namespace eccfit {
 

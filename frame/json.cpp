@@ -1,8 +1,8 @@
-#include "frame/json.h"
+#include <eccfit/frame/json.h>
 
 #include <unordered_map>
 
-#include "frame/utf8.h"
+#include <eccfit/frame/utf8.h>
 
 namespace eccfit {
 

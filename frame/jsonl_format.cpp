@@ -2,10 +2,10 @@
 // columns as strings exactly as given, the six values as numbers exactly as
 // the programs print them; with --log10, their decimal logarithms.
 
-#include "frame/json.h"
-#include "frame/output_format.h"
-#include "frame/rate_names.h"
-#include "kernel/format.h"
+#include <eccfit/frame/json.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/format.h>
 
 namespace eccfit {
 

@@ -1,8 +1,8 @@
-#include "frame/jsonl_input.h"
+#include <eccfit/frame/jsonl_input.h>
 
-#include "frame/program_spec.h"
-#include "frame/quote.h"
-#include "frame/utf8.h"
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/frame/quote.h>
+#include <eccfit/frame/utf8.h>
 
 namespace eccfit {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frame/csv_input.h"
+#include <eccfit/frame/csv_input.h>
 
 namespace eccfit {
 

@@ -1,4 +1,4 @@
-#include "frame/line_reader.h"
+#include <eccfit/frame/line_reader.h>
 
 #include <cstring>
 

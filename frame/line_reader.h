@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/io.h"
+#include <eccfit/frame/io.h>
 
 namespace eccfit {
 

@@ -1,6 +1,6 @@
-#include "frame/long_option.h"
+#include <eccfit/frame/long_option.h>
 
-#include "frame/quote.h"
+#include <eccfit/frame/quote.h>
 
 namespace eccfit {
 

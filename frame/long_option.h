@@ -10,7 +10,7 @@
 namespace eccfit {
 
 struct option_match {
-    int index = -1;                       // into the names; -1 when none or several match
+    int index = -1;                            // into the names; -1 when none or several match
     std::vector<std::string_view> candidates;  // the names `given` begins, when several do
 };
 

@@ -1,7 +1,7 @@
-#include "frame/output_format.h"
+#include <eccfit/frame/output_format.h>
 
-#include "kernel/format.h"
-#include "kernel/log10.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10.h>
 
 namespace eccfit {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/class_rates.h"
-#include "kernel/format.h"
+#include <eccfit/kernel/class_rates.h>
+#include <eccfit/kernel/format.h>
 
 namespace eccfit {
 

@@ -1,6 +1,6 @@
-#include "frame/printed.h"
+#include <eccfit/frame/printed.h>
 
-#include "kernel/normaliser.h"
+#include <eccfit/kernel/normaliser.h>
 
 namespace eccfit {
 

@@ -2,9 +2,9 @@
 // What a run prints, as its command line asks: the layout of its records
 // and the six values of each configuration.
 
-#include "frame/cli.h"
-#include "frame/output_format.h"
-#include "frame/program_spec.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/program_spec.h>
 
 namespace eccfit {
 

@@ -1,4 +1,4 @@
-#include "frame/program.h"
+#include <eccfit/frame/program.h>
 
 #include <unistd.h>
 
@@ -9,13 +9,13 @@
 #include <pthread.h>
 #endif
 
-#include "frame/batch.h"
-#include "frame/cli.h"
-#include "frame/io.h"
-#include "frame/job_messages.h"
-#include "frame/output_format.h"
-#include "frame/printed.h"
-#include "frame/system.h"
+#include <eccfit/frame/batch.h>
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/io.h>
+#include <eccfit/frame/job_messages.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/printed.h>
+#include <eccfit/frame/system.h>
 
 namespace eccfit {
 
@@ -74,16 +74,10 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
     try {
         command_line line = parse_command_line(program, argc, argv);
         switch (line.action) {
-            case command_line::help:
-                out.append(help_text(program));
-                return finished(program, out, err);
-            case command_line::version:
-                out.append(version_text(program));
-                return finished(program, out, err);
-            case command_line::usage_error:
-                return usage_error(err, program, line.error);
-            case command_line::run:
-                break;
+            case command_line::help: out.append(help_text(program)); return finished(program, out, err);
+            case command_line::version: out.append(version_text(program)); return finished(program, out, err);
+            case command_line::usage_error: return usage_error(err, program, line.error);
+            case command_line::run: break;
         }
         if (line.batch) return run_batch(program, line, in, out, err);
         return run_once(program, line, out, err);

@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "frame/program_spec.h"
+#include <eccfit/frame/program_spec.h>
 
 namespace eccfit {
 
@@ -18,8 +18,8 @@ class byte_sink;
 int program_main(const program_spec& program, int argc, const char* const* argv, byte_source& in, byte_sink& out,
                  byte_sink& err);
 // The same over streams, as tests run it.
-int program_main(const program_spec& program, int argc, const char* const* argv, std::istream& in,
-                 std::ostream& out, std::ostream& err);
+int program_main(const program_spec& program, int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                 std::ostream& err);
 // The process: standard input, output and error, read and written directly.
 int program_main(const program_spec& program, int argc, const char* const* argv);
 

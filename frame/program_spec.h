@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/fields.h"
-#include "kernel/class_rates.h"
+#include <eccfit/frame/fields.h>
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 
@@ -24,7 +24,7 @@ struct model_job {
     field_reader numbers;       // collects the warnings of its numbers
     model_result result;
     bool ok = false;
-    std::string error;          // when not ok: what was wrong with a field
+    std::string error;                  // when not ok: what was wrong with a field
     std::vector<std::string> warnings;  // what the result means less than it seems: rates outside the model's domain
 };
 
@@ -42,7 +42,7 @@ struct program_spec {
     const char* const* field_names;  // for "missing ..." messages
     const char* const* field_keys;   // the fields' column names in CSV and JSON Lines
     int field_count;
-    const char* details;             // the rest of --help, after the options
+    const char* details;  // the rest of --help, after the options
     model_entry run;
     // For a model that takes nothing from its fields (SECDED): its class
     // rates, which a run computes once however many configurations it has.

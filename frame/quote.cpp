@@ -1,6 +1,6 @@
-#include "frame/quote.h"
+#include <eccfit/frame/quote.h>
 
-#include "frame/utf8.h"
+#include <eccfit/frame/utf8.h>
 
 namespace eccfit {
 

@@ -1,8 +1,8 @@
-#include "frame/rate_names.h"
+#include <eccfit/frame/rate_names.h>
 
 #include <cstddef>
 
-#include "kernel/class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

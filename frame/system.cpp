@@ -1,4 +1,4 @@
-#include "frame/system.h"
+#include <eccfit/frame/system.h>
 
 #include <fcntl.h>
 

@@ -1,8 +1,8 @@
 // The text block the programs print: the banner, then six labelled values.
 
-#include "frame/output_format.h"
-#include "frame/rate_names.h"
-#include "kernel/format.h"
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/format.h>
 
 namespace eccfit {
 

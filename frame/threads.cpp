@@ -1,4 +1,4 @@
-#include "frame/threads.h"
+#include <eccfit/frame/threads.h>
 
 #if defined(__GLIBC__)
 #include <pthread.h>
@@ -8,7 +8,7 @@
 #include <new>
 #include <system_error>
 
-#include "frame/system.h"
+#include <eccfit/frame/system.h>
 
 namespace eccfit {
 

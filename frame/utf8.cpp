@@ -1,4 +1,4 @@
-#include "frame/utf8.h"
+#include <eccfit/frame/utf8.h>
 
 namespace eccfit {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/batch_line.h"
-#include "frame/io.h"
-#include "frame/line_reader.h"
+#include <eccfit/frame/batch_line.h>
+#include <eccfit/frame/io.h>
+#include <eccfit/frame/line_reader.h>
 
 namespace {
 
@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (s == line_reader::end || s == line_reader::failed) {
             std::size_t lf = input.find('\n', at);
             if (s == line_reader::end && (fails || at != input.size())) fail("end before the input's end", text);
-            if (s == line_reader::failed && (!fails || lf != std::string_view::npos)) fail("a failed read too early", text);
+            if (s == line_reader::failed && (!fails || lf != std::string_view::npos))
+                fail("a failed read too early", text);
             if (s == line_reader::failed && reader.error() != EIO) fail("the read error's errno", text);
             if (reader.next(text) != s) fail("the input goes on after its end", text);
             break;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "argv_input.h"
-#include "frame/cli.h"
-#include "programs.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/fuzz/argv_input.h>
+#include <eccfit/fuzz/programs.h>
 
 namespace {
 
@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!line.batch && static_cast<int>(line.fields.size()) < program.field_count)
                 fail("a run with fields missing", argv, line);
             break;
-        default:
-            fail("no such action", argv, line);
+        default: fail("no such action", argv, line);
     }
     // The fields are arguments as given, in their order (options may stand
     // between them).

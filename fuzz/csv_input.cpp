@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/batch_line.h"
-#include "frame/csv_input.h"
-#include "programs.h"
+#include <eccfit/frame/batch_line.h>
+#include <eccfit/frame/csv_input.h>
+#include <eccfit/fuzz/programs.h>
 
 namespace {
 
@@ -47,7 +47,8 @@ std::vector<std::string> quoted_lines(const std::vector<std::string>& cells) {
     }
     std::vector<std::string> lines;
     std::size_t at = 0;
-    for (std::size_t lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1) lines.push_back(text.substr(at, lf - at));
+    for (std::size_t lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1)
+        lines.push_back(text.substr(at, lf - at));
     lines.push_back(text.substr(at));
     return lines;
 }
@@ -156,7 +157,8 @@ void check_header(const program_spec& program, const csv_input& csv, std::string
     }
     if (c.names.size() != c.kept.size()) fail("names and kept columns", line, number);
     for (std::size_t i = 0; i < c.kept.size(); ++i)
-        if (c.kept[i] >= c.width || (i > 0 && c.kept[i] <= c.kept[i - 1])) fail("kept columns out of order", line, number);
+        if (c.kept[i] >= c.width || (i > 0 && c.kept[i] <= c.kept[i - 1]))
+            fail("kept columns out of order", line, number);
 }
 
 }  // namespace
@@ -211,9 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             csv_columns columns;
             std::string error;
             if (!ref.malformed) read_csv_header(program, ref.cells, columns, error);
-            if (ref.malformed ? csv.error.empty()
-                              : error != csv.error || columns.kept != csv.columns.kept ||
-                                    columns.field_column != csv.columns.field_column || columns.names != csv.columns.names)
+            if (ref.malformed
+                    ? csv.error.empty()
+                    : error != csv.error || columns.kept != csv.columns.kept ||
+                          columns.field_column != csv.columns.field_column || columns.names != csv.columns.names)
                 fail("the header's columns", line, number);
         }
         if (s == csv_input::header || s == csv_input::row || s == csv_input::failed) {
@@ -251,8 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case csv_input::skipped:
                 if (csv.has_header != had_header) fail("a header unannounced", line, number);
                 break;
-            default:
-                fail("no such step", line, number);
+            default: fail("no such step", line, number);
         }
     }
     csv_input::step s = csv.finish();

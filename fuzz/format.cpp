@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "byte_reader.h"
-#include "kernel/format.h"
-#include "kernel/real.h"
+#include <eccfit/fuzz/byte_reader.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/real.h>
 
 #if defined(__x86_64__) && defined(__GLIBC__)
 #include <cmath>

@@ -10,9 +10,9 @@
 // program (see programs.h); the rest is its arguments and input (see
 // argv_input.h).
 
-#include "program_run.h"
-#include "programs.h"
-#include "symbol/symbol_program.h"
+#include <eccfit/fuzz/program_run.h>
+#include <eccfit/fuzz/programs.h>
+#include <eccfit/symbol/symbol_program.h>
 
 namespace {
 

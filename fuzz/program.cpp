@@ -2,8 +2,8 @@
 // everything a run prints. The first line names the program (see
 // programs.h); the rest is its arguments and input (see argv_input.h).
 
-#include "program_run.h"
-#include "programs.h"
+#include <eccfit/fuzz/program_run.h>
+#include <eccfit/fuzz/programs.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     eccfit::fuzz::picked pick = eccfit::fuzz::pick_program(data, size);

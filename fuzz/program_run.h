@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "argv_input.h"
-#include "frame/cli.h"
-#include "frame/csv_input.h"
-#include "frame/program_spec.h"
-#include "frame/rate_names.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/csv_input.h>
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/fuzz/argv_input.h>
+#include <eccfit/tests/support/run_program.h>
 
 namespace eccfit::fuzz {
 

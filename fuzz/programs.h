@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/program_spec.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
 
 namespace eccfit::fuzz {
 

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_reader.h"
-#include "tests/support/x87.h"
+#include <eccfit/fuzz/byte_reader.h>
+#include <eccfit/tests/support/x87.h>
 
 #ifdef ECCFIT_HAVE_X87
 
@@ -22,9 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/power.h"
-#include "kernel/real_access.h"
-#include "tests/support/exact_power.h"
+#include <eccfit/kernel/power.h>
+#include <eccfit/kernel/real_access.h>
+#include <eccfit/tests/support/exact_power.h>
 
 namespace {
 
@@ -64,8 +64,8 @@ bool same(ext a, ext b) { return a.sig == b.sig && a.se == b.se; }
         ext a = bits_of(to_x87(operands[i]));
         std::fprintf(stderr, "  operand %d: %04x:%016llx\n", i, a.se, static_cast<unsigned long long>(a.sig));
     }
-    std::fprintf(stderr, "  x87  %04x:%016llx\n  real %04x:%016llx\n", want.se, static_cast<unsigned long long>(want.sig),
-                 got.se, static_cast<unsigned long long>(got.sig));
+    std::fprintf(stderr, "  x87  %04x:%016llx\n  real %04x:%016llx\n", want.se,
+                 static_cast<unsigned long long>(want.sig), got.se, static_cast<unsigned long long>(got.sig));
     std::abort();
 }
 
@@ -92,7 +92,8 @@ bool representable(real x) {
 
 void check(const char* what, real result, long double want, const real* operands, int count) {
     for (int i = 0; i < count; ++i)
-        if (!representable(operands[i])) fail("an operand off the grid (the fuzzer's own fault)", operands, count, {}, {});
+        if (!representable(operands[i]))
+            fail("an operand off the grid (the fuzzer's own fault)", operands, count, {}, {});
     ext w = bits_of(want), g = bits_of(to_x87(result));
     if (!same(w, g)) fail(what, operands, count, w, g);
     if (!canonical(result)) fail("result not canonical", operands, count, w, g);
@@ -118,7 +119,7 @@ std::uint64_t significand(reader& in, unsigned pattern) {
         case 3: return top_bit;
         case 4: return all_ones;
         case 5: return top_bit | (raw & (top_bit - 1) & ~((std::uint64_t{1} << (raw >> 50)) - 1));  // few bits: ties
-        case 6: return top_bit | ((std::uint64_t{1} << (raw % 53)) - 1);                            // ones at the bottom
+        case 6: return top_bit | ((std::uint64_t{1} << (raw % 53)) - 1);  // ones at the bottom
         default: return raw & 1 ? top_bit + (raw >> 1) % 4 : all_ones - (raw >> 1) % 4;
     }
 }
@@ -139,7 +140,8 @@ int binade(reader& in, unsigned kind) {
 
 // A NaN as the working real holds one: quiet, any sign and payload.
 real nan(bool negative, std::uint64_t payload) {
-    std::uint64_t b = (negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0xfff} << 51) | (payload & (top_bit / 2 - 1));
+    std::uint64_t b =
+        (negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0xfff} << 51) | (payload & (top_bit / 2 - 1));
     double d;
     std::memcpy(&d, &b, sizeof d);
     return real(d);
@@ -199,10 +201,26 @@ void arithmetic(reader& in, int op) {
     volatile long double a = to_x87(x[0]), b = to_x87(x[1]);
     pc53 guard;
     switch (op) {
-        case 0: { volatile long double r = a + b; check("+", x[0] + x[1], r, x, 2); break; }
-        case 1: { volatile long double r = a - b; check("-", x[0] - x[1], r, x, 2); break; }
-        case 2: { volatile long double r = a * b; check("*", x[0] * x[1], r, x, 2); break; }
-        default: { volatile long double r = a / b; check("/", x[0] / x[1], r, x, 2); break; }
+        case 0: {
+            volatile long double r = a + b;
+            check("+", x[0] + x[1], r, x, 2);
+            break;
+        }
+        case 1: {
+            volatile long double r = a - b;
+            check("-", x[0] - x[1], r, x, 2);
+            break;
+        }
+        case 2: {
+            volatile long double r = a * b;
+            check("*", x[0] * x[1], r, x, 2);
+            break;
+        }
+        default: {
+            volatile long double r = a / b;
+            check("/", x[0] / x[1], r, x, 2);
+            break;
+        }
     }
 }
 
@@ -223,15 +241,17 @@ void comparisons(reader& in) {
             }
             break;
         case 3:  // the same significand a block away
-            x[1] = p.kind == real_parts::finite ? finite(how & 8, p.sig, clamp(binade_of(x[0]) + (how & 16 ? 512 : -512)))
-                                                : operand(in);
+            x[1] = p.kind == real_parts::finite
+                       ? finite(how & 8, p.sig, clamp(binade_of(x[0]) + (how & 16 ? 512 : -512)))
+                       : operand(in);
             break;
         default: x[1] = second(in, x[0], 1); break;
     }
-    if (!representable(x[0]) || !representable(x[1])) fail("an operand off the grid (the fuzzer's own fault)", x, 2, {}, {});
+    if (!representable(x[0]) || !representable(x[1]))
+        fail("an operand off the grid (the fuzzer's own fault)", x, 2, {}, {});
     volatile long double a = to_x87(x[0]), b = to_x87(x[1]);
-    bool want[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
-    bool got[] = {x[0] == x[1], x[0] != x[1], x[0] < x[1], x[0] <= x[1], x[0] > x[1], x[0] >= x[1]};
+    bool want[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
+    bool got[] = {x[0] == x[1], x[0] != x[1], x[0]<x[1], x[0] <= x[1], x[0]> x[1], x[0] >= x[1]};
     static const char* const names[] = {"==", "!=", "<", "<=", ">", ">="};
     for (int i = 0; i < 6; ++i)
         if (want[i] != got[i]) fail(names[i], x, 2, {want[i], 0}, {got[i], 0});
@@ -241,7 +261,8 @@ void conversions(reader& in, int op) {
     switch (op) {
         case 0: {  // from double, every bit pattern
             std::uint64_t b = in.take(8);
-            if (in.take(1) & 1) b = (b & ~(std::uint64_t{0x7ff} << 52)) | (std::uint64_t{in.take(1) & 1 ? 0x7ffu : 0u} << 52);
+            if (in.take(1) & 1)
+                b = (b & ~(std::uint64_t{0x7ff} << 52)) | (std::uint64_t{in.take(1) & 1 ? 0x7ffu : 0u} << 52);
             double d;
             std::memcpy(&d, &b, sizeof d);
             pc53 guard;
@@ -312,7 +333,8 @@ void integer_power(reader& in) {
     if (parts(x).kind == real_parts::finite && (in.take(1) & 1) && j != 0) {
         // Aim the power at an interesting binade.
         int t = binade(in, 1 + in.take(1) % 5);
-        if (j >= -16445 && j <= 16445) x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / (j < 0 ? -j : j)));
+        if (j >= -16445 && j <= 16445)
+            x = finite(parts(x).negative, parts(x).sig, clamp((j < 0 ? -t : t) / (j < 0 ? -j : j)));
     }
     volatile long double a = to_x87(x);
     volatile int vj = j;
@@ -342,7 +364,8 @@ bool special_power(real x, real y, real& r) {
 }
 
 void check_same(const char* what, real got, real want, const real* x) {
-    if (!representable(x[0]) || !representable(x[1])) fail("an operand off the grid (the fuzzer's own fault)", x, 2, {}, {});
+    if (!representable(x[0]) || !representable(x[1]))
+        fail("an operand off the grid (the fuzzer's own fault)", x, 2, {}, {});
     ext g = bits_of(to_x87(got)), w = bits_of(to_x87(want));
     if (!same(g, w)) fail(what, x, 2, w, g);
     if (!canonical(got)) fail("pow not canonical", x, 2, w, g);
@@ -406,7 +429,9 @@ void any_power(reader& in) {
     if (in.take(1) & 1 && parts(x[0]).kind == real_parts::finite) {
         // Keep the result within reach: y about t / log2|x|.
         int e = binade_of(x[0]);
-        if (e != 0) x[1] = real(static_cast<double>(binade(in, in.take(1) % 6)) / e) * real(1.0 + 0x1p-20 * static_cast<double>(in.take(1)));
+        if (e != 0)
+            x[1] = real(static_cast<double>(binade(in, in.take(1) % 6)) / e) *
+                   real(1.0 + 0x1p-20 * static_cast<double>(in.take(1)));
     }
     real got = eccfit::pow(x[0], x[1]), want;
     if (special_power(x[0], x[1], want)) return check_same("pow, special case", got, want, x);

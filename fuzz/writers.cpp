@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/csv.h"
-#include "frame/json.h"
-#include "frame/quote.h"
+#include <eccfit/frame/csv.h>
+#include <eccfit/frame/json.h>
+#include <eccfit/frame/quote.h>
 
 namespace {
 
@@ -165,7 +165,8 @@ void check_csv(std::string_view text) {
     std::string expected = (runs_as_formula(text) ? "'" : "") + std::string(text);
     if (fields.size() != 3 || fields[0] != "a" || fields[2] != "z" || fields[1] != expected)
         fail("a CSV cell reads otherwise", text, row);
-    if (was_quoted != (text.find_first_of(",\"\r\n") != std::string_view::npos)) fail("quotes where none are needed", text, row);
+    if (was_quoted != (text.find_first_of(",\"\r\n") != std::string_view::npos))
+        fail("quotes where none are needed", text, row);
 }
 
 // Characters a terminal would obey, or that show nothing.

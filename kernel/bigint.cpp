@@ -1,6 +1,6 @@
-#include "kernel/bigint.h"
+#include <eccfit/kernel/bigint.h>
 
-#include "kernel/bits.h"
+#include <eccfit/kernel/bits.h>
 
 #include <algorithm>
 
@@ -173,8 +173,7 @@ quotient divmod(const bigint& a, const bigint& b) {
     for (std::size_t j = m; j-- > 0;) {
         u128 num = (static_cast<u128>(un[j + n]) << 64) | un[j + n - 1];
         u128 qhat = num / vtop, rhat = num % vtop;
-        while ((qhat >> 64) != 0 ||
-               qhat * vnext > ((rhat << 64) | un[j + n - 2])) {
+        while ((qhat >> 64) != 0 || qhat * vnext > ((rhat << 64) | un[j + n - 2])) {
             --qhat;
             rhat += vtop;
             if ((rhat >> 64) != 0) break;

@@ -11,7 +11,8 @@
 #include <cfloat>
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "eccfit: double operations are not rounded once to binary64 here (FLT_EVAL_METHOD is not 0); on x86 compile with -msse2 -mfpmath=sse"
+#error \
+    "eccfit: double operations are not rounded once to binary64 here (FLT_EVAL_METHOD is not 0); on x86 compile with -msse2 -mfpmath=sse"
 #endif
 
 #if defined(__FAST_MATH__)

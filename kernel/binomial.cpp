@@ -1,6 +1,6 @@
-#include "binomial.h"
+#include <eccfit/kernel/binomial.h>
 
-#include "power.h"
+#include <eccfit/kernel/power.h>
 
 #include <climits>
 

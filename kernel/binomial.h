@@ -1,7 +1,7 @@
 #pragma once
 // The binomial coefficient and the binomial term of the models.
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

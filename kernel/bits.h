@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/u128.h"
+#include <eccfit/kernel/u128.h>
 
 namespace eccfit::detail {
 
@@ -22,9 +22,7 @@ inline double double_of(std::uint64_t b) noexcept {
 }
 
 // 2^n for n in [-1022, 1023], built from its bits rather than computed.
-inline double pow2(int n) noexcept {
-    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
-}
+inline double pow2(int n) noexcept { return double_of(static_cast<std::uint64_t>(n + 1023) << 52); }
 
 // Double-width products for the exact integer work: the compiler's own
 // where it has one, two words elsewhere (32-bit targets).

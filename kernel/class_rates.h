@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 
@@ -15,7 +15,7 @@ constexpr int class_count = 6;
 
 using class_rates = std::array<real, class_count>;
 
-constexpr std::array<const char*, class_count> class_labels = {"CE_tr:",  "CE_pr:",  "DUE_tr:",
-                                                                "DUE_pr:", "SDC_tr:", "SDC_pr:"};
+constexpr std::array<const char*, class_count> class_labels = {
+    "CE_tr:", "CE_pr:", "DUE_tr:", "DUE_pr:", "SDC_tr:", "SDC_pr:"};
 
 }  // namespace eccfit

@@ -1,10 +1,10 @@
-#include "kernel/decimal.h"
+#include <eccfit/kernel/decimal.h>
 
 #include <cstdint>
 
-#include "kernel/bigint.h"
-#include "kernel/bits.h"
-#include "kernel/rounding.h"
+#include <eccfit/kernel/bigint.h>
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/rounding.h>
 
 namespace eccfit {
 

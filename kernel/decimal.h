@@ -3,7 +3,7 @@
 // the double mantissa and the integer exponent apart (a double alone loses
 // the values below its range, 4.01707e-1250 among them).
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

@@ -1,4 +1,4 @@
-#include "kernel/double_double.h"
+#include <eccfit/kernel/double_double.h>
 
 namespace eccfit::detail {
 

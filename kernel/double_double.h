@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/rounding.h"
+#include <eccfit/kernel/rounding.h>
 
 namespace eccfit::detail {
 

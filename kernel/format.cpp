@@ -1,11 +1,11 @@
-#include "kernel/format.h"
+#include <eccfit/kernel/format.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/bigint.h"
-#include "kernel/bits.h"
-#include "kernel/pow5.h"
+#include <eccfit/kernel/bigint.h>
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/pow5.h>
 
 namespace eccfit {
 

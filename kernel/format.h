@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

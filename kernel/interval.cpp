@@ -1,8 +1,8 @@
-#include "kernel/interval.h"
+#include <eccfit/kernel/interval.h>
 
 #include <utility>
 
-#include "kernel/bigint.h"
+#include <eccfit/kernel/bigint.h>
 
 namespace eccfit::detail {
 
@@ -65,8 +65,8 @@ bounds base_bounds(std::uint64_t sig, int ex, bool inverse, int bits) {
 
 }  // namespace
 
-power_bounds interval_power(bool negative, std::uint64_t sig, int ex, std::uint64_t nsig, int nshift,
-                            bool inverse, int bits) {
+power_bounds interval_power(bool negative, std::uint64_t sig, int ex, std::uint64_t nsig, int nshift, bool inverse,
+                            int bits) {
     bounds b = base_bounds(sig, ex, inverse, bits);
     bounds y;
     bool have = false;

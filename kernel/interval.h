@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernel/rounding.h"
+#include <eccfit/kernel/rounding.h>
 
 namespace eccfit::detail {
 
@@ -18,7 +18,7 @@ struct power_bounds {
 // |x|^|n|, or its reciprocal, for x = sig * 2^ex with sig of 53 bits and
 // |n| = nsig * 2^nshift, at a precision of `bits` bits (a multiple of 64,
 // at least 128). The reciprocal needs sig strictly between 2^52 and 2^53.
-power_bounds interval_power(bool negative, std::uint64_t sig, int ex, std::uint64_t nsig, int nshift,
-                            bool inverse, int bits);
+power_bounds interval_power(bool negative, std::uint64_t sig, int ex, std::uint64_t nsig, int nshift, bool inverse,
+                            int bits);
 
 }  // namespace eccfit::detail

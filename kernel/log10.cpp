@@ -1,13 +1,13 @@
-#include "kernel/log10.h"
+#include <eccfit/kernel/log10.h>
 
 #include <cstdint>
 
-#include "kernel/bigint.h"
-#include "kernel/bits.h"
-#include "kernel/log10_fixed.h"
-#include "kernel/log10_table.h"
-#include "kernel/pow5.h"
-#include "kernel/rounding.h"
+#include <eccfit/kernel/bigint.h>
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/log10_fixed.h>
+#include <eccfit/kernel/log10_table.h>
+#include <eccfit/kernel/pow5.h>
+#include <eccfit/kernel/rounding.h>
 
 // Two ways to one answer, both ending in round_to_grid. The fast path
 // evaluates log10(x) in 128-bit fixed point with every error bounded (see
@@ -222,21 +222,15 @@ bool log10_at(uint64_t sig, int exp, int p, real& out) {
 // The special cases, or false for a positive finite x.
 bool special(const real_parts& p, real& out) noexcept {
     switch (p.kind) {
-    case real_parts::zero:
-        out = infinity(true);
-        return true;
-    case real_parts::nan:
-        out = default_nan();
-        return true;
-    case real_parts::infinite:
-        out = p.negative ? default_nan() : infinity();
-        return true;
-    case real_parts::finite:
-        if (p.negative) {
-            out = default_nan();
-            return true;
-        }
-        break;
+        case real_parts::zero: out = infinity(true); return true;
+        case real_parts::nan: out = default_nan(); return true;
+        case real_parts::infinite: out = p.negative ? default_nan() : infinity(); return true;
+        case real_parts::finite:
+            if (p.negative) {
+                out = default_nan();
+                return true;
+            }
+            break;
     }
     int n = power_of_ten_exponent(p.sig, p.exp);
     if (n >= 0) {

@@ -2,7 +2,7 @@
 // The decimal logarithm of a real, from its exact value: values far below
 // the double range (4.01707e-1250) have logarithms like any other.
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

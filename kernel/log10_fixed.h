@@ -2,8 +2,8 @@
 // The decimal logarithm's fast path, apart for its tests and benchmarks:
 // not part of the installed interface.
 
-#include "kernel/bits.h"
-#include "kernel/real.h"
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::detail {
 

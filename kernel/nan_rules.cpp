@@ -1,7 +1,7 @@
-#include "nan_rules.h"
+#include <eccfit/kernel/nan_rules.h>
 
-#include "bits.h"
-#include "kernel/real_access.h"
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/real_access.h>
 
 #include <cstring>
 
@@ -10,8 +10,9 @@ namespace eccfit {
 using detail::real_access;
 
 real default_nan() noexcept {
-    return real_access::from_raw(detail::double_of(detail::sign_mask | (std::uint64_t{0x7ff} << 52) | detail::quiet_bit),
-                                 real_access::special_block);
+    return real_access::from_raw(
+        detail::double_of(detail::sign_mask | (std::uint64_t{0x7ff} << 52) | detail::quiet_bit),
+        real_access::special_block);
 }
 
 namespace detail {

@@ -2,7 +2,7 @@
 // How the x87 unit makes and passes NaNs, in one place. Every NaN inside a
 // real is quiet: loads quieten signalling NaNs, as the x87 does.
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::detail {
 

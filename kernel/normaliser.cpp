@@ -1,4 +1,4 @@
-#include "kernel/normaliser.h"
+#include <eccfit/kernel/normaliser.h>
 
 namespace eccfit {
 

@@ -3,7 +3,7 @@
 // then times the scale factor. A study that varies the rates thus sees each
 // class's share of a fixed total, not the rates themselves.
 
-#include "class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 

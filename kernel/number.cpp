@@ -1,8 +1,8 @@
-#include "number.h"
+#include <eccfit/kernel/number.h>
 
 #include <cstdlib>
 
-#include "kernel/bits.h"
+#include <eccfit/kernel/bits.h>
 
 namespace eccfit {
 

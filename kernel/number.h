@@ -1,6 +1,6 @@
 #pragma once
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

@@ -1,12 +1,12 @@
-#include "power.h"
+#include <eccfit/kernel/power.h>
 
-#include "bigint.h"
-#include "bits.h"
-#include "double_double.h"
-#include "interval.h"
-#include "nan_rules.h"
-#include "real_access.h"
-#include "rounding.h"
+#include <eccfit/kernel/bigint.h>
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/double_double.h>
+#include <eccfit/kernel/interval.h>
+#include <eccfit/kernel/nan_rules.h>
+#include <eccfit/kernel/real_access.h>
+#include <eccfit/kernel/rounding.h>
 
 #include <cstdint>
 
@@ -25,8 +25,6 @@
 
 namespace eccfit {
 
-using std::int64_t;
-using std::uint64_t;
 using detail::bit_length;
 using detail::far_binade;
 using detail::grid;
@@ -35,6 +33,8 @@ using detail::round_to_grid;
 using detail::signed_zero;
 using detail::u128;
 using detail::unrounded;
+using std::int64_t;
+using std::uint64_t;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Powers of the working real.
 
-#include "real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit {
 

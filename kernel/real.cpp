@@ -1,8 +1,8 @@
-#include "real.h"
-#include "kernel/real_access.h"
+#include <eccfit/kernel/real.h>
+#include <eccfit/kernel/real_access.h>
 
-#include "bits.h"
-#include "nan_rules.h"
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/nan_rules.h>
 
 #include <limits>
 #include <utility>
@@ -69,7 +69,8 @@ real_parts parts(real x) noexcept {
     std::uint64_t f = b & detail::fraction_mask;
     if (be == 0x7ff) return {f ? real_parts::nan : real_parts::infinite, negative, f, 0};
     if (be == 0) return {real_parts::zero, negative, 0, 0};
-    return {real_parts::finite, negative, f | detail::hidden_bit, be - 1075 + real_access::block_bits * real_access::block(x)};
+    return {real_parts::finite, negative, f | detail::hidden_bit,
+            be - 1075 + real_access::block_bits * real_access::block(x)};
 }
 
 real make_real(bool negative, std::uint64_t sig, int exp) noexcept {
@@ -92,8 +93,9 @@ real make_real(bool negative, std::uint64_t sig, int exp) noexcept {
 }
 
 real infinity(bool negative) noexcept {
-    return real_access::from_raw(negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52),
-                                 real_access::special_block);
+    return real_access::from_raw(
+        negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52),
+        real_access::special_block);
 }
 
 namespace detail {
@@ -170,8 +172,7 @@ real div_slow(double ad, int ak, double bd, int bk) noexcept {
     real_parts pa = parts(a), pb = parts(b);
     if (pa.kind == real_parts::nan || pb.kind == real_parts::nan) return propagate_nan(a, b);
     bool negative = pa.negative != pb.negative;
-    if (pa.kind == real_parts::infinite)
-        return pb.kind == real_parts::infinite ? default_nan() : infinity(negative);
+    if (pa.kind == real_parts::infinite) return pb.kind == real_parts::infinite ? default_nan() : infinity(negative);
     if (pb.kind == real_parts::infinite) return signed_zero(negative);
     if (pb.kind == real_parts::zero) return pa.kind == real_parts::zero ? default_nan() : infinity(negative);
     if (pa.kind == real_parts::zero) return signed_zero(negative);
@@ -199,13 +200,12 @@ float to_float(real x) noexcept {
         case real_parts::nan: return detail::narrow_nan(x);
         case real_parts::infinite:
             return p.negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-        case real_parts::zero:
-            return p.negative ? -0.0f : 0.0f;
-        case real_parts::finite:
-            break;
+        case real_parts::zero: return p.negative ? -0.0f : 0.0f;
+        case real_parts::finite: break;
     }
     int binade = p.exp + 52;
-    if (binade > 200) return p.negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    if (binade > 200)
+        return p.negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     if (binade < -200) return p.negative ? -0.0f : 0.0f;
     // Exact as a double here, so the one rounding is the conversion's own.
     return static_cast<float>(signed_scaled(p, 0));
@@ -216,13 +216,12 @@ double to_double(real x) noexcept {
     switch (p.kind) {
         case real_parts::nan:
         case real_parts::infinite:
-        case real_parts::zero:
-            return real_access::scaled(x);
-        case real_parts::finite:
-            break;
+        case real_parts::zero: return real_access::scaled(x);
+        case real_parts::finite: break;
     }
     int binade = p.exp + 52;
-    if (binade > 1023) return p.negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52);
+    if (binade > 1023)
+        return p.negative ? -double_of(std::uint64_t{0x7ff} << 52) : double_of(std::uint64_t{0x7ff} << 52);
     if (binade < -1080) return p.negative ? -0.0 : 0.0;
     double m = double_of((std::uint64_t{1023} << 52) | (p.sig & detail::fraction_mask));
     double v = binade >= -1022 ? m * pow2(binade) : (m * pow2(binade + 600)) * pow2(-600);

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "binary64.h"
+#include <eccfit/kernel/binary64.h>
 
 namespace eccfit {
 
@@ -146,9 +146,7 @@ private:
     static constexpr double window_hi = 0x1p+256;
     // Blocks -31..31 hold only normal values; the edge blocks touch the
     // underflow zone or the overflow edge and take the slow path.
-    static constexpr bool normal_block(int k) noexcept {
-        return static_cast<unsigned>(k + 31) <= 62u;
-    }
+    static constexpr bool normal_block(int k) noexcept { return static_cast<unsigned>(k + 31) <= 62u; }
     static bool in_window(double d) noexcept {
         double t = std::fabs(d);
         return t >= window_lo && t < window_hi;

@@ -3,7 +3,7 @@
 // Only the arithmetic's slow paths, NaN rules and tests use it; it is not
 // part of the installed interface.
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::detail {
 

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel/real_access.h"
+#include <eccfit/kernel/real_access.h>
 
 // Lane vectors wider than the target's registers pass between functions
 // differently by target; these never leave the code that includes this

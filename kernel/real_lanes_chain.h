@@ -5,7 +5,7 @@
 // window stay in the lanes; the lanes where the hardware cannot give the
 // real's bits are flagged for the caller to redo with the reals.
 
-#include "kernel/real_lanes.h"
+#include <eccfit/kernel/real_lanes.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"

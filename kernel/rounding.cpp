@@ -1,6 +1,6 @@
-#include "kernel/rounding.h"
+#include <eccfit/kernel/rounding.h>
 
-#include "kernel/real_access.h"
+#include <eccfit/kernel/real_access.h>
 
 namespace eccfit::detail {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "kernel/bigint.h"
-#include "kernel/bits.h"
-#include "kernel/real.h"
+#include <eccfit/kernel/bigint.h>
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::detail {
 

@@ -1,4 +1,4 @@
-#include "c_locale.h"
+#include <eccfit/python/c_locale.h>
 
 namespace eccfit::python {
 

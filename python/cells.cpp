@@ -1,7 +1,7 @@
-#include "cells.h"
+#include <eccfit/python/cells.h>
 
-#include "frame/quote.h"
-#include "kernel/real.h"
+#include <eccfit/frame/quote.h>
+#include <eccfit/kernel/real.h>
 
 namespace py = pybind11;
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include <eccfit/python/configuration.h>
 
 namespace eccfit::python {
 

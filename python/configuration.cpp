@@ -1,11 +1,11 @@
-#include "configuration.h"
+#include <eccfit/python/configuration.h>
 
-#include "frame/fields.h"
-#include "kernel/normaliser.h"
-#include "symbol/command_line.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/fault_blocks.h"
-#include "symbol/single_chip_model.h"
+#include <eccfit/frame/fields.h>
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/symbol/command_line.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/fault_blocks.h>
+#include <eccfit/symbol/single_chip_model.h>
 
 namespace eccfit::python {
 
@@ -47,12 +47,9 @@ int field_count(code c) noexcept { return c == code::secded ? 1 : symbol_field_c
 
 const char* banner(code c) noexcept {
     switch (c) {
-    case code::secded:
-        return "SECDED";
-    case code::single_chip:
-        return "ChipkillSC";
-    case code::double_chip:
-        return "ChipkillDC";
+        case code::secded: return "SECDED";
+        case code::single_chip: return "ChipkillSC";
+        case code::double_chip: return "ChipkillDC";
     }
     return "";
 }

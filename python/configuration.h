@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/class_rates.h"
+#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit::python {
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "c_locale.h"
-#include "cells.h"
-#include "configuration.h"
-#include "frame/rate_names.h"
-#include "kernel/decimal.h"
-#include "kernel/format.h"
-#include "kernel/log10.h"
-#include "kernel/real.h"
-#include "secded/secded_model.h"
-#include "sweep.h"
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/decimal.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10.h>
+#include <eccfit/kernel/real.h>
+#include <eccfit/python/c_locale.h>
+#include <eccfit/python/cells.h>
+#include <eccfit/python/configuration.h>
+#include <eccfit/python/sweep.h>
+#include <eccfit/secded/secded_model.h>
 
 namespace py = pybind11;
 
@@ -75,7 +75,8 @@ int exact_order(const real_parts& x, py::handle v) {
     if (x.negative) a = py::reinterpret_steal<py::object>(PyNumber_Negative(a.ptr()));
     if (!a) throw py::error_already_set();
     py::object& shifted = x.exp >= 0 ? a : b;
-    shifted = py::reinterpret_steal<py::object>(PyNumber_Lshift(shifted.ptr(), py::int_(x.exp >= 0 ? x.exp : -x.exp).ptr()));
+    shifted =
+        py::reinterpret_steal<py::object>(PyNumber_Lshift(shifted.ptr(), py::int_(x.exp >= 0 ? x.exp : -x.exp).ptr()));
     if (!shifted) throw py::error_already_set();
     int less = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_LT);
     int greater = less == 0 ? PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_GT) : 0;
@@ -171,16 +172,13 @@ py::tuple state_of(real x) {
 bool possible_state(int kind, std::uint64_t sig, long long exp) {
     constexpr std::uint64_t hidden = std::uint64_t{1} << 52;
     switch (kind) {
-    case real_parts::zero:
-    case real_parts::infinite:
-        return sig == 0 && exp == 0;
-    case real_parts::nan:
-        return (sig & (hidden >> 1)) != 0 && sig < hidden && exp == 0;
-    case real_parts::finite:
-        if (sig < hidden || sig >= 2 * hidden || exp < -16486 || exp > 16383 - 52) return false;
-        return exp >= -16434 || (sig & ((std::uint64_t{1} << (-16434 - exp)) - 1)) == 0;
-    default:
-        return false;
+        case real_parts::zero:
+        case real_parts::infinite: return sig == 0 && exp == 0;
+        case real_parts::nan: return (sig & (hidden >> 1)) != 0 && sig < hidden && exp == 0;
+        case real_parts::finite:
+            if (sig < hidden || sig >= 2 * hidden || exp < -16486 || exp > 16383 - 52) return false;
+            return exp >= -16434 || (sig & ((std::uint64_t{1} << (-16434 - exp)) - 1)) == 0;
+        default: return false;
     }
 }
 
@@ -204,19 +202,16 @@ real from_state(const py::tuple& t) {
     auto kind = static_cast<real_parts::kind_t>(k);
     int exp = static_cast<int>(e);
     switch (kind) {
-    case real_parts::zero:
-        return negative ? -real(0.0) : real(0.0);
-    case real_parts::infinite:
-        return infinity(negative);
-    case real_parts::nan: {
-        std::uint64_t bits = (negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0x7ff} << 52) | sig;
-        double d;
-        static_assert(sizeof d == sizeof bits);
-        std::memcpy(&d, &bits, sizeof d);
-        return real(d);
-    }
-    case real_parts::finite:
-        break;
+        case real_parts::zero: return negative ? -real(0.0) : real(0.0);
+        case real_parts::infinite: return infinity(negative);
+        case real_parts::nan: {
+            std::uint64_t bits = (negative ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{0x7ff} << 52) | sig;
+            double d;
+            static_assert(sizeof d == sizeof bits);
+            std::memcpy(&d, &bits, sizeof d);
+            return real(d);
+        }
+        case real_parts::finite: break;
     }
     return make_real(negative, sig, exp);
 }

@@ -1,4 +1,4 @@
-#include "sweep.h"
+#include <eccfit/python/sweep.h>
 
 #include <pybind11/numpy.h>
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "c_locale.h"
-#include "cells.h"
-#include "configuration.h"
-#include "frame/threads.h"
-#include "kernel/log10.h"
-#include "secded/secded_model.h"
+#include <eccfit/frame/threads.h>
+#include <eccfit/kernel/log10.h>
+#include <eccfit/python/c_locale.h>
+#include <eccfit/python/cells.h>
+#include <eccfit/python/configuration.h>
+#include <eccfit/secded/secded_model.h>
 
 namespace py = pybind11;
 

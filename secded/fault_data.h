@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::secded {
 

@@ -1,8 +1,8 @@
-#include "secded_model.h"
+#include <eccfit/secded/secded_model.h>
 
-#include "fault_data.h"
-#include "kernel/binomial.h"
-#include "kernel/power.h"
+#include <eccfit/kernel/binomial.h>
+#include <eccfit/kernel/power.h>
+#include <eccfit/secded/fault_data.h>
 
 namespace eccfit {
 
@@ -37,9 +37,14 @@ struct kind_sums {
 kind_sums sums_for(const mode_table& rate, real unit) noexcept {
     // One-bit faults fill all four positions, two-bit faults the first two,
     // three- and four-bit faults stand alone.
-    kind_sums s{fault_factors(rate, share_1bit, 4, unit), fault_factors(rate, share_2bit, 2, unit),
-                fault_factors(rate, share_3bit, 1, unit), fault_factors(rate, share_4bit, 1, unit),
-                real(), real(), real(), real()};
+    kind_sums s{fault_factors(rate, share_1bit, 4, unit),
+                fault_factors(rate, share_2bit, 2, unit),
+                fault_factors(rate, share_3bit, 1, unit),
+                fault_factors(rate, share_4bit, 1, unit),
+                real(),
+                real(),
+                real(),
+                real()};
     for (int i = 0; i < mode_count; ++i) {
         s.bits1 = s.bits1 + s.one.at[0][i];
         s.bits2 = s.bits2 + s.two.at[0][i];

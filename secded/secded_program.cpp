@@ -1,6 +1,6 @@
-#include "secded_program.h"
+#include <eccfit/secded/secded_program.h>
 
-#include "secded_model.h"
+#include <eccfit/secded/secded_model.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/program_spec.h"
+#include <eccfit/frame/program_spec.h>
 
 namespace eccfit {
 

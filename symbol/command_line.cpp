@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include <eccfit/symbol/command_line.h>
 
 #include <cstring>
 
-#include "frame/fields.h"
-#include "frame/quote.h"
-#include "kernel/format.h"
-#include "symbol/fault_blocks.h"
+#include <eccfit/frame/fields.h>
+#include <eccfit/frame/quote.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/symbol/fault_blocks.h>
 
 namespace eccfit {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "slots.h"
+#include <eccfit/symbol/slots.h>
 
 namespace eccfit {
 struct field_reader;

@@ -1,8 +1,8 @@
-#include "double_chip_model.h"
+#include <eccfit/symbol/double_chip_model.h>
 
-#include "fault_blocks.h"
-#include "fault_data.h"
-#include "kernel/power.h"
+#include <eccfit/kernel/power.h>
+#include <eccfit/symbol/fault_blocks.h>
+#include <eccfit/symbol/fault_data.h>
 
 namespace eccfit {
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "command_line.h"
 #include <eccfit/kernel/class_rates.h>
+#include <eccfit/symbol/command_line.h>
 
 namespace eccfit {
 

@@ -1,6 +1,6 @@
-#include "double_chip_program.h"
+#include <eccfit/symbol/double_chip_program.h>
 
-#include "double_chip_model.h"
+#include <eccfit/symbol/double_chip_model.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "fault_blocks.h"
+#include <eccfit/symbol/fault_blocks.h>
 
-#include "fault_data.h"
-#include "fault_segments.h"
-#include "kernel/binomial.h"
-#include "kernel/power.h"
-
+#include <eccfit/kernel/binomial.h>
+#include <eccfit/kernel/power.h>
+#include <eccfit/symbol/fault_data.h>
+#include <eccfit/symbol/fault_segments.h>
 
 namespace eccfit {
 

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "fault_rows.h"
-#include "kernel/class_rates.h"
-#include "slots.h"
+#include <eccfit/kernel/class_rates.h>
+#include <eccfit/symbol/fault_rows.h>
+#include <eccfit/symbol/slots.h>
 
 namespace eccfit {
 

@@ -3,7 +3,7 @@
 // the tests that hold them to an independent oracle. Each decimal is the
 // double nearest to it, held exactly as a real.
 
-#include "slots.h"
+#include <eccfit/symbol/slots.h>
 
 namespace eccfit {
 

@@ -1,9 +1,9 @@
 // The grouped pass: configurations side by side in vector lanes, each lane
 // doing exactly its own configuration's operations.
 
-#include "fault_blocks.h"
+#include <eccfit/symbol/fault_blocks.h>
 
-#include "kernel/real_lanes_chain.h"
+#include <eccfit/kernel/real_lanes_chain.h>
 
 #include <algorithm>
 

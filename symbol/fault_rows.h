@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "slots.h"
+#include <eccfit/symbol/slots.h>
 
 namespace eccfit {
 

@@ -14,9 +14,9 @@
 // of zero terms, or a divisor near 1, which forgets nothing), it runs on to
 // the segment's end itself. So every sum is the one the rows give in order.
 
-#include "fault_segments.h"
+#include <eccfit/symbol/fault_segments.h>
 
-#include "kernel/real_lanes_chain.h"
+#include <eccfit/kernel/real_lanes_chain.h>
 
 namespace eccfit {
 

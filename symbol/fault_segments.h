@@ -2,7 +2,7 @@
 // The last and longest of the fault-count blocks, four faulty devices: from
 // the running sums it starts with to those it ends with.
 
-#include "fault_blocks.h"
+#include <eccfit/symbol/fault_blocks.h>
 
 namespace eccfit {
 

@@ -1,8 +1,8 @@
-#include "single_chip_model.h"
+#include <eccfit/symbol/single_chip_model.h>
 
-#include "fault_blocks.h"
-#include "fault_data.h"
-#include "kernel/power.h"
+#include <eccfit/kernel/power.h>
+#include <eccfit/symbol/fault_blocks.h>
+#include <eccfit/symbol/fault_data.h>
 
 namespace eccfit {
 

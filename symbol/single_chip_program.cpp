@@ -1,6 +1,6 @@
-#include "single_chip_program.h"
+#include <eccfit/symbol/single_chip_program.h>
 
-#include "single_chip_model.h"
+#include <eccfit/symbol/single_chip_model.h>
 
 namespace {
 

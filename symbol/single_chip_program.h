@@ -1,6 +1,6 @@
 #pragma once
 
-#include "symbol_program.h"
+#include <eccfit/symbol/symbol_program.h>
 
 namespace eccfit {
 

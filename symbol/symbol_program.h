@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "command_line.h"
-#include "fault_blocks.h"
-#include "frame/program_spec.h"
+#include <eccfit/frame/program_spec.h>
+#include <eccfit/symbol/command_line.h>
+#include <eccfit/symbol/fault_blocks.h>
 
 namespace eccfit {
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "frame/program.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
+#include <eccfit/frame/program.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

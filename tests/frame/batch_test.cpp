@@ -5,12 +5,12 @@
 #include <numeric>
 #include <sstream>
 
-#include "frame/csv.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
-#include "tests/support/usage_errors.h"
+#include <eccfit/frame/csv.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
+#include <eccfit/tests/support/usage_errors.h>
 
 using eccfit::program_spec;
 using eccfit::testing::ones;
@@ -25,7 +25,6 @@ namespace {
 run_output run_batch(const program_spec& program, const std::vector<std::string>& options, const std::string& input) {
     return run(program, options, input);
 }
-
 
 struct program_lines {
     const program_spec* program;
@@ -324,8 +323,8 @@ TEST(batch, answers_each_csv_record_before_waiting_for_the_next) {
     const program_spec& program = eccfit::secded_program;
     // The header comes alone and is answered at once in CSV; a quoted cell
     // whose line end ends a piece waits for the next.
-    std::vector<std::string> pieces = {"# named\nid,scale\r\n", "a,1\r\n", "\"b\n", "c\",2\n\"d\",3\nshort\n",
-                                       "e,\"1,5\"\n", "f,4\ng,5\n"};
+    std::vector<std::string> pieces = {"# named\nid,scale\r\n",   "a,1\r\n",     "\"b\n",
+                                       "c\",2\n\"d\",3\nshort\n", "e,\"1,5\"\n", "f,4\ng,5\n"};
     for (const char* output : {"--csv", "--output-format=jsonl"}) {
         for (const char* jobs : {"1", "4"}) {
             std::vector<std::string> options = {"--input-format=csv", output, "--jobs", jobs};

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/cli.h"
-#include "frame/io.h"
-#include "frame/long_option.h"
-#include "kernel/number.h"
-#include "tests/support/run_program.h"
-#include "tests/support/usage_errors.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/io.h>
+#include <eccfit/frame/long_option.h>
+#include <eccfit/kernel/number.h>
+#include <eccfit/tests/support/run_program.h>
+#include <eccfit/tests/support/usage_errors.h>
 
 using eccfit::testing::expect_usage_errors;
 using eccfit::testing::run;
@@ -36,11 +36,12 @@ void toy_run(eccfit::model_job* jobs, std::size_t count, const eccfit::class_rat
 const char* const toy_fields[] = {"scale factor", "second field"};
 const char* const toy_keys[] = {"scale", "second"};
 
-const eccfit::program_spec toy = {"toy",     "TOY",       "A toy.", "SCALE SECOND", toy_fields, toy_keys, 2,
-                                  "Details.\n", toy_run, nullptr};
+const eccfit::program_spec toy = {"toy",    "TOY", "A toy.",     "SCALE SECOND", toy_fields,
+                                  toy_keys, 2,     "Details.\n", toy_run,        nullptr};
 
 // Rates 1..6 normalised to 40.33: 40.33/21 * c.
-const std::string one_x = "TOY\nCE_tr:1.92048\nCE_pr:3.84095\nDUE_tr:5.76143\nDUE_pr:7.6819\nSDC_tr:9.60238\nSDC_pr:11.5229\n";
+const std::string one_x =
+    "TOY\nCE_tr:1.92048\nCE_pr:3.84095\nDUE_tr:5.76143\nDUE_pr:7.6819\nSDC_tr:9.60238\nSDC_pr:11.5229\n";
 
 TEST(command_line, help_and_version_go_to_standard_output) {
     const std::string help = eccfit::help_text(toy);
@@ -135,9 +136,17 @@ TEST(command_line, long_options_match_by_unambiguous_prefix) {
         int index;
         std::vector<std::string_view> candidates;
     } cases[] = {
-        {"out", 1, {}},      {"output", 0, {}},   {"outp", 0, {}},   {"outl", 2, {}}, {"i", 3, {}},
-        {"input", 3, {}},    {"inputs", -1, {}},  {"x", -1, {}},     {"", -1, {}},
-        {"ou", -1, {"output", "out", "outline"}}, {"o", -1, {"output", "out", "outline"}},
+        {"out", 1, {}},
+        {"output", 0, {}},
+        {"outp", 0, {}},
+        {"outl", 2, {}},
+        {"i", 3, {}},
+        {"input", 3, {}},
+        {"inputs", -1, {}},
+        {"x", -1, {}},
+        {"", -1, {}},
+        {"ou", -1, {"output", "out", "outline"}},
+        {"o", -1, {"output", "out", "outline"}},
     };
     for (const auto& c : cases) {
         eccfit::option_match m = eccfit::match_long_option(names.data(), names.size(), c.given);
@@ -189,19 +198,19 @@ TEST(command_line, numbers_that_look_like_options_stay_numbers) {
         const char* arg;
         eccfit::argument_kind kind;
     } cases[] = {
-        {"-1", eccfit::argument_kind::operand},         {"-.5", eccfit::argument_kind::operand},
-        {"-0", eccfit::argument_kind::operand},         {"-0x10", eccfit::argument_kind::operand},
-        {"-inf", eccfit::argument_kind::operand},       {"-INF", eccfit::argument_kind::operand},
-        {"-infinity", eccfit::argument_kind::operand},  {"-Infinity", eccfit::argument_kind::operand},
-        {"-nan", eccfit::argument_kind::operand},       {"-NaN", eccfit::argument_kind::operand},
-        {"-nan(1)", eccfit::argument_kind::operand},    {"-", eccfit::argument_kind::operand},
-        {"-+1", eccfit::argument_kind::operand},        {"- 1", eccfit::argument_kind::operand},
-        {"-,5", eccfit::argument_kind::operand},        {"", eccfit::argument_kind::operand},
-        {"1", eccfit::argument_kind::operand},          {"x4", eccfit::argument_kind::operand},
-        {"-x", eccfit::argument_kind::option},          {"-h", eccfit::argument_kind::option},
-        {"-e5", eccfit::argument_kind::option},         {"-Z", eccfit::argument_kind::option},
-        {"--", eccfit::argument_kind::end_of_options},  {"--x", eccfit::argument_kind::option},
-        {"---", eccfit::argument_kind::option},         {"--1", eccfit::argument_kind::option},
+        {"-1", eccfit::argument_kind::operand},        {"-.5", eccfit::argument_kind::operand},
+        {"-0", eccfit::argument_kind::operand},        {"-0x10", eccfit::argument_kind::operand},
+        {"-inf", eccfit::argument_kind::operand},      {"-INF", eccfit::argument_kind::operand},
+        {"-infinity", eccfit::argument_kind::operand}, {"-Infinity", eccfit::argument_kind::operand},
+        {"-nan", eccfit::argument_kind::operand},      {"-NaN", eccfit::argument_kind::operand},
+        {"-nan(1)", eccfit::argument_kind::operand},   {"-", eccfit::argument_kind::operand},
+        {"-+1", eccfit::argument_kind::operand},       {"- 1", eccfit::argument_kind::operand},
+        {"-,5", eccfit::argument_kind::operand},       {"", eccfit::argument_kind::operand},
+        {"1", eccfit::argument_kind::operand},         {"x4", eccfit::argument_kind::operand},
+        {"-x", eccfit::argument_kind::option},         {"-h", eccfit::argument_kind::option},
+        {"-e5", eccfit::argument_kind::option},        {"-Z", eccfit::argument_kind::option},
+        {"--", eccfit::argument_kind::end_of_options}, {"--x", eccfit::argument_kind::option},
+        {"---", eccfit::argument_kind::option},        {"--1", eccfit::argument_kind::option},
     };
     for (const auto& c : cases) EXPECT_EQ(eccfit::classify_argument(c.arg), c.kind) << c.arg;
     // Through the program, read as atof reads them, each text read in full.
@@ -247,9 +256,9 @@ protected:
 };
 
 TEST(command_line, output_that_cannot_be_written_is_a_failure) {
-    for (std::vector<const char*> argv : {std::vector<const char*>{"toy", "1", "x"},
-                                          std::vector<const char*>{"toy", "--help"},
-                                          std::vector<const char*>{"toy", "--version"}}) {
+    for (std::vector<const char*> argv :
+         {std::vector<const char*>{"toy", "1", "x"}, std::vector<const char*>{"toy", "--help"},
+          std::vector<const char*>{"toy", "--version"}}) {
         full_buffer full;
         std::ostream out(&full);
         std::istringstream in;
@@ -263,9 +272,9 @@ TEST(command_line, output_that_cannot_be_written_is_a_failure) {
 TEST(command_line, a_failed_write_says_why) {
     int full = ::open("/dev/full", O_WRONLY);
     if (full < 0) GTEST_SKIP() << "no /dev/full";
-    for (std::vector<const char*> argv : {std::vector<const char*>{"toy", "1", "x"},
-                                          std::vector<const char*>{"toy", "--help"},
-                                          std::vector<const char*>{"toy", "--batch"}}) {
+    for (std::vector<const char*> argv :
+         {std::vector<const char*>{"toy", "1", "x"}, std::vector<const char*>{"toy", "--help"},
+          std::vector<const char*>{"toy", "--batch"}}) {
         std::istringstream text("1 x\n2 y\n");
         eccfit::stream_source in(text);
         eccfit::fd_sink out(full);

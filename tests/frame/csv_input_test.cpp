@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/csv_input.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/csv_input.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;
 using eccfit::testing::ones;
@@ -40,7 +40,7 @@ TEST(csv_records, split_as_rfc_4180_quotes_them) {
         {{"\"\"\"\""}, {"\""}, false},
         {{"\" a \", b "}, {" a ", " b "}, false},
         {{"a\"b,c"}, {"a\"b", "c"}, false},  // a quote inside an unquoted cell is kept
-        {{"\"a\"b,c"}, {}, true},  // malformed: the cells do not matter
+        {{"\"a\"b,c"}, {}, true},            // malformed: the cells do not matter
         {{"\"x\" ,y"}, {}, true},
         {{"\"multi", "line\",x"}, {"multi\nline", "x"}, false},
         {{"\"multi\r", "line\"\r"}, {"multi\r\nline"}, false},  // CR LF inside quotes stays
@@ -97,8 +97,8 @@ TEST(csv_header, maps_fields_by_name_and_keeps_the_other_columns_in_order) {
          {"scale", "width", "tr0", "pr0", "tr1", "pr1", "tr2", "pr2", "tr3", "pr3", "tr4", "pr4", "tr5", "pr5"}},
         // Any order, any case, blanks around names; other columns pass
         // through in input order; output columns are dropped.
-        {{"id", "PR5", " tr5 ", "Code", "pr4", "tr4", "pr3", "tr3", "CE_tr", "pr2", "tr2", "pr1", "tr1", "pr0",
-          "tr0", "Width", "SCALE", "log10_sdc_PR", "note", "", "sdc_pr", "LOG10_CE_TR"},
+        {{"id",  "PR5", " tr5 ", "Code", "pr4",   "tr4",   "pr3",          "tr3",  "CE_tr", "pr2",    "tr2",
+          "pr1", "tr1", "pr0",   "tr0",  "Width", "SCALE", "log10_sdc_PR", "note", "",      "sdc_pr", "LOG10_CE_TR"},
          {16, 15, 14, 13, 12, 11, 10, 9, 7, 6, 5, 4, 2, 1},
          {"id", "pr5", "tr5", "pr4", "tr4", "pr3", "tr3", "pr2", "tr2", "pr1", "tr1", "pr0", "tr0", "width", "scale",
           "note", ""}},
@@ -138,11 +138,10 @@ TEST(csv_header, a_missing_or_repeated_column_is_named) {
     // Output columns may repeat: they are dropped.
     eccfit::csv_columns columns;
     std::string error;
-    EXPECT_TRUE(eccfit::read_csv_header(eccfit::secded_program, {"code", "scale", "CODE", "CE_tr", "ce_tr"}, columns,
-                                        error));
+    EXPECT_TRUE(
+        eccfit::read_csv_header(eccfit::secded_program, {"code", "scale", "CODE", "CE_tr", "ce_tr"}, columns, error));
     EXPECT_EQ(columns.names, (cells{"scale"}));
 }
-
 
 struct program_lines {
     const program_spec* program;
@@ -221,9 +220,10 @@ TEST(csv_input, rows_print_what_the_same_fields_print_positionally) {
 
 TEST(csv_input, output_fed_back_as_input_gives_the_same_output) {
     for (const auto& c : configurations) {
-        for (const std::vector<std::string>& options :
-             {std::vector<std::string>{"--csv"}, {"--csv", "--log10"}, {"--output-format=csv", "--digits", "40"},
-              {"--csv", "--log10", "--digits", "3"}}) {
+        for (const std::vector<std::string>& options : {std::vector<std::string>{"--csv"},
+                                                        {"--csv", "--log10"},
+                                                        {"--output-format=csv", "--digits", "40"},
+                                                        {"--csv", "--log10", "--digits", "3"}}) {
             // From positional input, and from CSV input with pass-through
             // columns.
             for (const std::string& first :
@@ -237,8 +237,8 @@ TEST(csv_input, output_fed_back_as_input_gives_the_same_output) {
         }
     }
     // The pass-through columns come out in input order, unchanged.
-    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"},
-                       "id,Scale,note\n\"a,1\",2,\"x\"\"y\"\nb,1, z \n");
+    run_output r =
+        run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,Scale,note\n\"a,1\",2,\"x\"\"y\"\nb,1, z \n");
     EXPECT_EQ(r.out,
               "code,id,scale,note,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n"
               "SECDED,\"a,1\",2,\"x\"\"y\",34.3056,34.0234,5.39912,6.60487,0.141354,0.185676\n"
@@ -275,11 +275,11 @@ TEST(csv_input, header_errors_are_usage_errors) {
          "eccfit_bitwise: the header has no column 'scale' (scale factor)"},
         {&eccfit::secded_program, "scale,SCALE\n1,1\n",
          "eccfit_bitwise: the header repeats column 'SCALE' (columns 1 and 2)"},
-        {&eccfit::secded_program, "\"sc\"ale\n1\n", "eccfit_bitwise: the header has text after the closing quote of cell 1"},
+        {&eccfit::secded_program, "\"sc\"ale\n1\n",
+         "eccfit_bitwise: the header has text after the closing quote of cell 1"},
         {&eccfit::double_chip_program, "scale,width,tr0,pr0\n1,x4,1,1\n",
          "eccfit_symbol_two: the header has no column 'tr1' (transient FIT rate of mode 1)"},
-        {&eccfit::single_chip_program,
-         "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,tr4\n",
+        {&eccfit::single_chip_program, "scale,width,tr0,pr0,tr1,pr1,tr2,pr2,tr3,pr3,tr4,pr4,tr5,pr5,tr4\n",
          "eccfit_symbol_one: the header repeats column 'tr4' (columns 11 and 15)"},
     };
     for (const auto& c : cases) {
@@ -307,8 +307,7 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
          "eccfit_symbol_two: line 5: 16 cells where the header has 14\n"},
         {header + "1,x2,1,1,1,1,1,1,1,1,1,1,1,1\n" + good, good_out,
          "eccfit_symbol_two: line 2: unknown device width 'x2' (expected x4 or x8)\n"},
-        {header + "\"1\n\n\",x4\n" + good, good_out,
-         "eccfit_symbol_two: line 2: 2 cells where the header has 14\n"},
+        {header + "\"1\n\n\",x4\n" + good, good_out, "eccfit_symbol_two: line 2: 2 cells where the header has 14\n"},
         {header + "\"1\"x,x4,1,1,1,1,1,1,1,1,1,1,1,1\n" + good, good_out,
          "eccfit_symbol_two: line 2: text after the closing quote of cell 1\n"},
         {header + good + "\"1,x4,1\n" + good, good_out,
@@ -338,8 +337,8 @@ TEST(csv_input, bad_rows_are_reported_by_line_and_the_rest_go_on) {
         run_output r = run(two, {"--input-format=csv", "--output-format=text"},
                            "id," + header + quoted + "," + good.substr(0, good.size() - 1) + "\n" + "b," + good);
         EXPECT_EQ(r.status, past ? 1 : 0);
-        EXPECT_EQ(r.err, past ? "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n"
-                              : "");
+        EXPECT_EQ(r.err,
+                  past ? "eccfit_symbol_two: line 2: a record longer than 1048576 bytes (a quote left open?)\n" : "");
         EXPECT_EQ(r.out, past ? good_out : good_out + good_out);
     }
     // With --strict a number not read in full fails its row.

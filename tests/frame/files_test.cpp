@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/quote.h"
-#include "kernel/format.h"
-#include "kernel/normaliser.h"
-#include "secded/secded_model.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/double_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/quote.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::testing::ones;
 using eccfit::testing::run;

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include "frame/io.h"
-#include "frame/line_reader.h"
-#include "frame/program.h"
-#include "secded/secded_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/io.h>
+#include <eccfit/frame/line_reader.h>
+#include <eccfit/frame/program.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;
 using eccfit::testing::run;
@@ -134,8 +134,9 @@ TEST(input, lines_past_the_bound_are_reported_and_passed_over) {
     // is the line's.
     std::string cr_inside = std::string(eccfit::max_line_bytes, '#') + "\r ";
     for (const char* jobs : {"1", "4"}) {
-        run_output r = run(eccfit::secded_program, {"--batch", "--jobs", jobs},
-                           "1\n" + longest + "\n" + longest + "\r\n" + too_long + "\n1\n" + cr_inside + "\n" + too_long);
+        run_output r =
+            run(eccfit::secded_program, {"--batch", "--jobs", jobs},
+                "1\n" + longest + "\n" + longest + "\r\n" + too_long + "\n1\n" + cr_inside + "\n" + too_long);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, one_block + one_block);
         EXPECT_EQ(r.err,
@@ -191,8 +192,8 @@ TEST(input, csv_input_refuses_the_same_lines) {
     const std::string header = "code,id,scale,CE_tr,CE_pr,DUE_tr,DUE_pr,SDC_tr,SDC_pr\n";
     const std::string row = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\nb,1\n").out;
     std::string too_long(eccfit::max_line_bytes + 1, '1');
-    run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv"},
-                       "id,scale\na\f,1\n" + too_long + "\nb,1\n");
+    run_output r =
+        run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\na\f,1\n" + too_long + "\nb,1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, row);
     EXPECT_EQ(row.compare(0, header.size(), header), 0);
@@ -207,7 +208,8 @@ TEST(input, csv_input_refuses_the_same_lines) {
 // starts afresh. Either way the rows after it run, and nothing runs from
 // the middle of a record.
 TEST(input, a_refused_line_inside_a_quoted_cell_fails_its_record_alone) {
-    const std::string rows = run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\ngood,2\ngood2,3\n").out;
+    const std::string rows =
+        run(eccfit::secded_program, {"--input-format=csv", "--csv"}, "id,scale\ngood,2\ngood2,3\n").out;
     const std::string too_long(eccfit::max_line_bytes + 1, 'x');
     const struct {
         std::string record, message;
@@ -247,8 +249,7 @@ TEST(input, a_refused_line_where_the_header_is_due_is_a_usage_error) {
         run_output r = run(eccfit::secded_program, {"--input-format=csv", "--csv", "--jobs", "2"}, c.input);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-                  "eccfit_bitwise: " + c.message + ", where the header was due");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "eccfit_bitwise: " + c.message + ", where the header was due");
         EXPECT_NE(r.err.find("\nUsage: "), std::string::npos);
     }
 }

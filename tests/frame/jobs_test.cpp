@@ -7,12 +7,12 @@
 #include <sstream>
 #include <thread>
 
-#include "frame/threads.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
-#include "tests/support/usage_errors.h"
+#include <eccfit/frame/threads.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
+#include <eccfit/tests/support/usage_errors.h>
 
 using eccfit::program_spec;
 using eccfit::testing::run;

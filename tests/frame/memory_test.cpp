@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 namespace {
 
@@ -67,8 +67,8 @@ run_output run_failing(const std::vector<std::string>& args, const std::string& 
     std::ostream out(&out_text), err(&err_text);
     long before = made.load();
     countdown = k;
-    int status = eccfit::program_main(eccfit::single_chip_program, static_cast<int>(argv.size()), argv.data(), in,
-                                      out, err);
+    int status =
+        eccfit::program_main(eccfit::single_chip_program, static_cast<int>(argv.size()), argv.data(), in, out, err);
     exhausted = false;
     count = made.load() - before;
     if (k > 0 && countdown.exchange(0) > 0) count = -1;  // fewer allocations than k

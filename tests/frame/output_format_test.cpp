@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <map>
 
-#include "frame/cli.h"
-#include "frame/json.h"
-#include "frame/output_format.h"
-#include "frame/rate_names.h"
-#include "kernel/format.h"
-#include "kernel/log10.h"
-#include "secded/secded_program.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/frame/json.h>
+#include <eccfit/frame/output_format.h>
+#include <eccfit/frame/rate_names.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;
 using eccfit::real;
@@ -69,7 +69,10 @@ private:
         unsigned v = 0;
         for (int k = 0; k < 4; ++k, ++i_) {
             char c = i_ < s_.size() ? s_[i_] : '?';
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             EXPECT_GE(d, 0) << s_;
             v = v * 16 + static_cast<unsigned>(d < 0 ? 0 : d);
         }
@@ -159,7 +162,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-
 struct program_lines {
     const program_spec* program;
     std::vector<std::string> lines;  // each a configuration
@@ -175,7 +177,8 @@ const program_lines configurations[] = {
       "1 x8 1 1 0 0 0 0 0 0 0 0 0 0", "1 x8 1 1 1 1 1 1 1 1 1 1 0 1", "-2 x4 0 0 0 0 0 0 0 0 0 0 1 1"}},
 };
 
-const std::vector<std::vector<std::string>> digit_options = {{}, {"--digits", "1"}, {"--digits=17"}, {"--digits", "40"}};
+const std::vector<std::vector<std::string>> digit_options = {
+    {}, {"--digits", "1"}, {"--digits=17"}, {"--digits", "40"}};
 
 TEST(jsonl, read_back_gives_the_text_block) {
     for (const auto& c : configurations) {
@@ -185,7 +188,8 @@ TEST(jsonl, read_back_gives_the_text_block) {
             for (bool batch : {false, true}) {
                 std::vector<std::string> objects;
                 if (batch) {
-                    run_output r = run(*c.program, with(digits, {"--batch", "--output-format=jsonl", "--log10"}), input);
+                    run_output r =
+                        run(*c.program, with(digits, {"--batch", "--output-format=jsonl", "--log10"}), input);
                     EXPECT_EQ(r.status, 0);
                     objects = lines_of(r.out);
                 } else {
@@ -245,7 +249,8 @@ TEST(formats, every_format_prints_the_same_configurations) {
             std::vector<std::string> fields = words(c.lines[n]);
             for (int f = 0; f < c.program->field_count; ++f) {
                 row += "," + fields[static_cast<std::size_t>(f)];
-                object += std::string(",\"") + c.program->field_keys[f] + "\":\"" + fields[static_cast<std::size_t>(f)] + "\"";
+                object += std::string(",\"") + c.program->field_keys[f] + "\":\"" +
+                          fields[static_cast<std::size_t>(f)] + "\"";
             }
             for (int k = 0; k < eccfit::class_count; ++k) {
                 const std::string& line = blocks[n * 7 + 1 + static_cast<std::size_t>(k)];
@@ -355,12 +360,12 @@ TEST(json, strings_hold_any_bytes) {
         {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\"", true},
         {"\t\n\r", "\"\\u0009\\u000a\\u000d\"", true},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"", true},
-        {"\xc2\x85", "\"\\u0085\"", true},                      // a C1 control, in UTF-8
-        {"M\xfcller", "\"M\\u00fcller\"", false},                // Latin-1: the byte is its character
-        {"\x80\xff", "\"\\u0080\\u00ff\"", false},               // stray bytes
-        {"\xc3", "\"\\u00c3\"", false},                          // a sequence cut short
-        {"\xc0\xaf", "\"\\u00c0\\u00af\"", false},               // an overlong '/'
-        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\"", false},    // a surrogate
+        {"\xc2\x85", "\"\\u0085\"", true},                                // a C1 control, in UTF-8
+        {"M\xfcller", "\"M\\u00fcller\"", false},                         // Latin-1: the byte is its character
+        {"\x80\xff", "\"\\u0080\\u00ff\"", false},                        // stray bytes
+        {"\xc3", "\"\\u00c3\"", false},                                   // a sequence cut short
+        {"\xc0\xaf", "\"\\u00c0\\u00af\"", false},                        // an overlong '/'
+        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\"", false},             // a surrogate
         {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\"", false},  // past U+10FFFF
         {"\xe2\x82", "\"\\u00e2\\u0082\"", false},
     };
@@ -389,8 +394,9 @@ TEST(json, strings_hold_any_bytes) {
         const char* printed;
         const char* written;
     } numbers[] = {
-        {"17.1528", "17.1528"}, {"-0", "-0"},       {"4.01707e-1250", "4.01707e-1250"}, {"1e+06", "1e+06"},
-        {"nan", "\"nan\""},     {"-nan", "\"-nan\""}, {"inf", "\"inf\""},                 {"-inf", "\"-inf\""},
+        {"17.1528", "17.1528"}, {"-0", "-0"},         {"4.01707e-1250", "4.01707e-1250"},
+        {"1e+06", "1e+06"},     {"nan", "\"nan\""},   {"-nan", "\"-nan\""},
+        {"inf", "\"inf\""},     {"-inf", "\"-inf\""},
     };
     for (const auto& n : numbers) {
         std::string out;
@@ -403,13 +409,14 @@ TEST(jsonl, input_columns_and_pass_through_are_strings_as_given) {
     run_output r = run(eccfit::secded_program, {"--input-format=csv", "--output-format=jsonl"},
                        "id,scale,note\n\"a \"\"b\"\"\",1,\"tab\there\r\nnext\"\nM\xfcller,  2.5 ,\xe2\x82\xac\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\"code\":\"SECDED\",\"id\":\"a \\\"b\\\"\",\"scale\":\"1\",\"note\":\"tab\\u0009here\\u000d\\u000anext\","
-              "\"CE_tr\":17.1528,\"CE_pr\":17.0117,\"DUE_tr\":2.69956,\"DUE_pr\":3.30243,\"SDC_tr\":0.0706768,"
-              "\"SDC_pr\":0.0928378}\n"
-              "{\"code\":\"SECDED\",\"id\":\"M\\u00fcller\",\"scale\":\"  2.5 \",\"note\":\"\xe2\x82\xac\","
-              "\"CE_tr\":42.882,\"CE_pr\":42.5293,\"DUE_tr\":6.7489,\"DUE_pr\":8.25608,\"SDC_tr\":0.176692,"
-              "\"SDC_pr\":0.232094}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"code\":\"SECDED\",\"id\":\"a \\\"b\\\"\",\"scale\":\"1\",\"note\":\"tab\\u0009here\\u000d\\u000anext\","
+        "\"CE_tr\":17.1528,\"CE_pr\":17.0117,\"DUE_tr\":2.69956,\"DUE_pr\":3.30243,\"SDC_tr\":0.0706768,"
+        "\"SDC_pr\":0.0928378}\n"
+        "{\"code\":\"SECDED\",\"id\":\"M\\u00fcller\",\"scale\":\"  2.5 \",\"note\":\"\xe2\x82\xac\","
+        "\"CE_tr\":42.882,\"CE_pr\":42.5293,\"DUE_tr\":6.7489,\"DUE_pr\":8.25608,\"SDC_tr\":0.176692,"
+        "\"SDC_pr\":0.232094}\n");
     EXPECT_EQ(r.err, "eccfit_bitwise: line 4: warning: '  2.5 ' read as 2.5\n");
 }
 
@@ -446,9 +453,11 @@ TEST(formats, one_shot_runs_print_every_format) {
     std::vector<std::string> args = words("1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2");
     std::string batch_input = "1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2\n";
     std::vector<std::string> refused;  // formats the command line does not take without --batch yet
-    for (const std::vector<std::string>& format :
-         {std::vector<std::string>{"--output-format=text"}, {"--output-format=jsonl"}, {"--output-format=jsonl", "--log10"},
-          {"--output-format=csv"}, {"--csv", "--log10"}}) {
+    for (const std::vector<std::string>& format : {std::vector<std::string>{"--output-format=text"},
+                                                   {"--output-format=jsonl"},
+                                                   {"--output-format=jsonl", "--log10"},
+                                                   {"--output-format=csv"},
+                                                   {"--csv", "--log10"}}) {
         std::vector<std::string> all = with(format, args);
         std::vector<const char*> argv{two.name};
         for (const std::string& a : all) argv.push_back(a.c_str());

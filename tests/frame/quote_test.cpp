@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/quote.h"
+#include <eccfit/frame/quote.h>
 
 namespace {
 
@@ -22,21 +22,31 @@ TEST(quote, escapes_what_a_terminal_would_obey) {
         {"a\tb\nc\rd\b\f\v", "'a\\tb\\nc\\rd\\b\\f\\v'"},
         {std::string("a\0b", 3), "'a\\000b'"},
         {"\x7f", "'\\177'"},
-        {"caf\xc3\xa9", "'caf\xc3\xa9'"},            // UTF-8 stays as it is
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},  // UTF-8 stays as it is
         {"\xe2\x82\xac \xf0\x9f\x98\x80", "'\xe2\x82\xac \xf0\x9f\x98\x80'"},
-        {"\xff", "'\\377'"},                           // not UTF-8
-        {"\xc3", "'\\303'"},                           // a sequence cut short
+        {"\xff", "'\\377'"},  // not UTF-8
+        {"\xc3", "'\\303'"},  // a sequence cut short
         {"\xc3x", "'\\303x'"},
-        {"\xc0\xaf", "'\\300\\257'"},                  // overlong
-        {"\xed\xa0\x80", "'\\355\\240\\200'"},         // a surrogate
+        {"\xc0\xaf", "'\\300\\257'"},                    // overlong
+        {"\xed\xa0\x80", "'\\355\\240\\200'"},           // a surrogate
         {"\xf4\x90\x80\x80", "'\\364\\220\\200\\200'"},  // past U+10FFFF
-        {"\xc2\x9b" "2J", "'\\302\\2332J'"},           // CSI, a C1 control
-        {"\xc2\xa0", "'\xc2\xa0'"},                    // the first character past the C1 controls
+        {"\xc2\x9b"
+         "2J",
+         "'\\302\\2332J'"},          // CSI, a C1 control
+        {"\xc2\xa0", "'\xc2\xa0'"},  // the first character past the C1 controls
         // Characters that show nothing, or reorder what follows, show as bytes.
-        {"\xef\xbb\xbf" "2.5", "'\\357\\273\\2772.5'"},     // a byte order mark
-        {"a\xe2\x80\x8b" "b", "'a\\342\\200\\213b'"},     // a zero-width space
-        {"\xe2\x80\xae" "cba", "'\\342\\200\\256cba'"},   // a right-to-left override
-        {"\xe2\x81\xa6" "x", "'\\342\\201\\246x'"},       // a direction isolate
+        {"\xef\xbb\xbf"
+         "2.5",
+         "'\\357\\273\\2772.5'"},  // a byte order mark
+        {"a\xe2\x80\x8b"
+         "b",
+         "'a\\342\\200\\213b'"},  // a zero-width space
+        {"\xe2\x80\xae"
+         "cba",
+         "'\\342\\200\\256cba'"},  // a right-to-left override
+        {"\xe2\x81\xa6"
+         "x",
+         "'\\342\\201\\246x'"},                                                              // a direction isolate
         {"\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\xb0", "'\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\xb0'"},  // visible neighbours
     };
     for (const auto& c : cases) EXPECT_EQ(eccfit::quote(c.text), c.quoted) << c.quoted;

@@ -2,7 +2,7 @@
 // and under an emulator): each double operation is one binary64 rounding,
 // with no wider intermediates and no fused multiply-add.
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "kernel/binomial.h"
+#include <eccfit/kernel/binomial.h>
 
-#include "kernel/power.h"
+#include <eccfit/kernel/power.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "tests/support/same_real.h"
+#include <eccfit/tests/support/same_real.h>
 
 namespace {
 
@@ -24,30 +24,18 @@ TEST(comb, table) {
         real n, k, want;
     };
     const row table[] = {
-        {18, 0, 1},
-        {18, 18, 1},
-        {18, 1, 18},
-        {18, 2, 153},
-        {18, 3, 816},
-        {18, 4, 3060},
-        {36, 4, 58905},
-        {36, 18, 9075135300.0},
-        {10, 3, 120},
-        {0, 0, 1},
-        {1, 1, 1},
-        {17, 16, 17},
-        {3, 5, 6},
-        {10, -1, 12},
-        {4, 0.5, 4.5},
-        {7, 2.5, 17.875},
-        {2.5, 1, 2.5},
-        {0x1p28, 4, 2.1634569760324793e32},
-        {nan, 0, 1},
-        {inf, 1, inf},
-        {inf, 3, inf},
-        {inf, 1e10, inf},  // far past the counter's range, settled early
-        {1e300, 20, inf},
-        {5, inf, inf},
+        {18, 0, 1},       {18, 18, 1},
+        {18, 1, 18},      {18, 2, 153},
+        {18, 3, 816},     {18, 4, 3060},
+        {36, 4, 58905},   {36, 18, 9075135300.0},
+        {10, 3, 120},     {0, 0, 1},
+        {1, 1, 1},        {17, 16, 17},
+        {3, 5, 6},        {10, -1, 12},
+        {4, 0.5, 4.5},    {7, 2.5, 17.875},
+        {2.5, 1, 2.5},    {0x1p28, 4, 2.1634569760324793e32},
+        {nan, 0, 1},      {inf, 1, inf},
+        {inf, 3, inf},    {inf, 1e10, inf},  // far past the counter's range, settled early
+        {1e300, 20, inf}, {5, inf, inf},
     };
     for (const row& r : table)
         EXPECT_TRUE(same(comb(r.n, r.k), r.want)) << eccfit::to_double(r.n) << " over " << eccfit::to_double(r.k);
@@ -82,8 +70,8 @@ TEST(binomial_term, values) {
     // 18 * 2^-1 * 2^-17, exact.
     EXPECT_TRUE(same(binomial_term(18, 1, 0.5), real(18.0) * real(0x1p-18)));
     // 0.75^36 = 3^36 / 2^72: 3^36 rounded once.
-    EXPECT_TRUE(same(binomial_term(36, 0, 0.25), real(static_cast<double>(std::uint64_t{150094635296999121})) *
-                                                     real(0x1p-72)));
+    EXPECT_TRUE(
+        same(binomial_term(36, 0, 0.25), real(static_cast<double>(std::uint64_t{150094635296999121})) * real(0x1p-72)));
     // The models' shape: m - 1 factors of 1 - p, p the FIT rate times 1e-9.
     real p = real(5000.0) * eccfit::fit_unit();
     real want = (real(18.0) * p) * eccfit::pow(real(1.0) - p, real(17.0));

@@ -1,6 +1,6 @@
-#include "kernel/decimal.h"
+#include <eccfit/kernel/decimal.h>
 
-#include "kernel/format.h"
+#include <eccfit/kernel/format.h>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(decimal_split, examples) {
         {real(9.999999999999998), 9.999999999999998, 0},
         {real(1e23), 1.0, 23},  // 9.999999999999999161e22: the quotient rounds to 10
         {make_real(false, 0x182f4afa22625b, -4203), 4.0170699999999995, -1250},
-        {make_real(false, top, -16486), 7.465368641295308, -4948},  // 2^-16434
+        {make_real(false, top, -16486), 7.465368641295308, -4948},         // 2^-16434
         {make_real(false, 2 * top - 1, 16331), 1.1897314953572315, 4932},  // the largest
     };
     for (const auto& c : table) {

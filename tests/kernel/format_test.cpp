@@ -1,4 +1,4 @@
-#include "kernel/format.h"
+#include <eccfit/kernel/format.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "tests/support/x87.h"
+#include <eccfit/tests/support/x87.h>
 
 namespace {
 
@@ -114,8 +114,8 @@ protected:
                 std::string want = expected(x, precision), got = format(x, precision);
                 if (got != want) {
                     eccfit::real_parts p = eccfit::parts(x);
-                    ADD_FAILURE() << "sig " << p.sig << " exp " << p.exp << " precision " << precision
-                                  << ": got " << got << ", want " << want;
+                    ADD_FAILURE() << "sig " << p.sig << " exp " << p.exp << " precision " << precision << ": got "
+                                  << got << ", want " << want;
                     if (++failures == 10) return;
                 }
             }

@@ -7,9 +7,9 @@
 
 #include <mpfr.h>
 
-#include "kernel/bits.h"
-#include "kernel/log10_fixed.h"
-#include "kernel/log10_table.h"
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/log10_fixed.h>
+#include <eccfit/kernel/log10_table.h>
 
 #include <gtest/gtest.h>
 

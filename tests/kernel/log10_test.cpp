@@ -1,8 +1,8 @@
-#include "kernel/log10.h"
+#include <eccfit/kernel/log10.h>
 
-#include "kernel/format.h"
-#include "kernel/log10_fixed.h"
-#include "kernel/power.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/log10_fixed.h>
+#include <eccfit/kernel/power.h>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ constexpr uint64_t top = uint64_t{1} << 52;
 std::string show(real x) {
     real_parts p = parts(x);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s kind=%d sig=0x%llx exp=%d (%s)", p.negative ? "-" : "+", static_cast<int>(p.kind),
-                  static_cast<unsigned long long>(p.sig), p.exp, format(x, 17).c_str());
+    std::snprintf(buf, sizeof buf, "%s kind=%d sig=0x%llx exp=%d (%s)", p.negative ? "-" : "+",
+                  static_cast<int>(p.kind), static_cast<unsigned long long>(p.sig), p.exp, format(x, 17).c_str());
     return buf;
 }
 

@@ -1,13 +1,13 @@
 // The number reader where C libraries disagree: a sign with nothing read
 // after it, and the sign of a NaN, read the same on every platform.
 
-#include "kernel/number.h"
+#include <eccfit/kernel/number.h>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "tests/support/same_real.h"
+#include <eccfit/tests/support/same_real.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "kernel/power.h"
+#include <eccfit/kernel/power.h>
 
-#include "kernel/bits.h"
-#include "kernel/nan_rules.h"
+#include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/nan_rules.h>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/exact_power.h"
-#include "tests/support/same_real.h"
-#include "tests/support/x87.h"
+#include <eccfit/tests/support/exact_power.h>
+#include <eccfit/tests/support/same_real.h>
+#include <eccfit/tests/support/x87.h>
 
 #include <cstring>
 
@@ -187,8 +187,7 @@ TEST(pow, special_cases) {
         {real(0.0625), real(-0.25), real(2.0)},
         {real(9.0), real(1.5), real(27.0)},
     };
-    for (const row& r : table)
-        EXPECT_TRUE(same(pow(r.x, r.y), r.want)) << show(r.x) << " ^ " << show(r.y);
+    for (const row& r : table) EXPECT_TRUE(same(pow(r.x, r.y), r.want)) << show(r.x) << " ^ " << show(r.y);
     EXPECT_TRUE(same(pow(nan, qnan), eccfit::detail::propagate_nan(nan, qnan)));
     EXPECT_TRUE(same(pow(real(7.0), 0.0), one));
     EXPECT_TRUE(same(pow(qnan, -0.0), one));
@@ -213,8 +212,8 @@ TEST(pow, exact_and_boundaries) {
         {real(3.0), real(40.0), real(12157665459056928801.0)},
         {real(10.0), real(22.0), real(1e22)},
         {real(10.0), real(23.0), real(1e23)},
-        {two_to(-8217), real(2.0), tiny},         // 2^-16434
-        {two_to(-8218), real(2.0), real(0.0)},   // half the quantum: to even
+        {two_to(-8217), real(2.0), tiny},       // 2^-16434
+        {two_to(-8218), real(2.0), real(0.0)},  // half the quantum: to even
         {real(-1.5) * two_to(-8218), real(2.0), tiny},
         {real(-1.5) * two_to(-5478), real(3.0), make_real(true, 3, min_quantum)},  // -3.375 quanta
         {two_to(8191), real(2.0), two_to(16382)},
@@ -455,8 +454,9 @@ TEST(powi, matches_run_time_on_x87) {
 TEST(powi, exponent_one_and_zero) {
     const real nan = std::numeric_limits<double>::quiet_NaN();
     const real odd_nan = eccfit::detail::double_of(0xfff8000000000123);
-    const real table[] = {nan, odd_nan, eccfit::default_nan(), eccfit::infinity(), eccfit::infinity(true),
-                          real(0.0), -real(0.0), real(3.5), two_to(-16434), two_to(16383)};
+    const real table[] = {
+        nan,        odd_nan,   eccfit::default_nan(), eccfit::infinity(), eccfit::infinity(true), real(0.0),
+        -real(0.0), real(3.5), two_to(-16434),        two_to(16383)};
     for (real x : table) {
         EXPECT_TRUE(same(eccfit::powi(x, 1), x)) << show(x);
         EXPECT_TRUE(same(eccfit::powi(x, 0), real(1.0))) << show(x);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "kernel/format.h"
-#include "kernel/real_lanes_chain.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/real_lanes_chain.h>
 
 // The lane vectors stay inside this file (see kernel/real_lanes.h).
 #pragma GCC diagnostic ignored "-Wpsabi"

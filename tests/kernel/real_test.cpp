@@ -1,5 +1,5 @@
-#include "kernel/real.h"
-#include "kernel/real_access.h"
+#include <eccfit/kernel/real.h>
+#include <eccfit/kernel/real_access.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/x87.h"
+#include <eccfit/tests/support/x87.h>
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST(real, smallest_magnitude_is_two_to_minus_16434) {
     EXPECT_EQ(p.sig, top_bit);
     EXPECT_EQ(p.exp, -16434 - 52);
     EXPECT_TRUE(pow2(-16382) / real(0x1p52) == tiny);
-    EXPECT_TRUE(tiny * real(0.75) == tiny);         // above the tie with zero
-    EXPECT_TRUE(tiny * real(1.5) == tiny + tiny);   // a tie, to even
-    EXPECT_TRUE(tiny * real(2.5) == tiny + tiny);   // a tie, to even
+    EXPECT_TRUE(tiny * real(0.75) == tiny);        // above the tie with zero
+    EXPECT_TRUE(tiny * real(1.5) == tiny + tiny);  // a tie, to even
+    EXPECT_TRUE(tiny * real(2.5) == tiny + tiny);  // a tie, to even
     EXPECT_TRUE(pow2(-16433) - tiny == tiny);
 }
 
@@ -162,13 +162,10 @@ using eccfit::testing::same;
 bool canonical(real x) {
     double t = access::scaled(x) < 0 ? -access::scaled(x) : access::scaled(x);
     switch (parts(x).kind) {
-        case real_parts::zero:
-            return access::block(x) == access::zero_block;
+        case real_parts::zero: return access::block(x) == access::zero_block;
         case real_parts::infinite:
-        case real_parts::nan:
-            return access::block(x) == access::special_block;
-        case real_parts::finite:
-            break;
+        case real_parts::nan: return access::block(x) == access::special_block;
+        case real_parts::finite: break;
     }
     return t >= 0x1p-256 && t < 0x1p256 && access::block(x) >= -32 && access::block(x) <= 32;
 }
@@ -180,9 +177,7 @@ public:
     explicit operands(std::uint64_t seed) : rng_(seed) {}
 
     std::uint64_t bits() { return rng_(); }
-    int range(int lo, int hi) {
-        return lo + static_cast<int>(rng_() % static_cast<std::uint64_t>(hi - lo + 1));
-    }
+    int range(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<std::uint64_t>(hi - lo + 1)); }
     bool percent(int p) { return range(0, 99) < p; }
     int whole() { return range(-16440, 16390); }
     // Exponent gaps for sums: cancellation, and the few gaps where the
@@ -244,7 +239,8 @@ public:
     }
 
     static ext nan(bool negative, std::uint64_t payload) {
-        return {(std::uint64_t{3} << 62) | (payload << 11), static_cast<std::uint16_t>((negative ? 0x8000 : 0) | 0x7fff)};
+        return {(std::uint64_t{3} << 62) | (payload << 11),
+                static_cast<std::uint16_t>((negative ? 0x8000 : 0) | 0x7fff)};
     }
 
     ext at(int binade) {
@@ -309,14 +305,14 @@ std::vector<ext> boundary_values() {
         v.push_back(operands::finite(true, sig, binade));
     };
     const std::uint64_t one_and_half = top_bit | top_bit >> 1;
-    add(top_bit, -16434);                // the smallest
+    add(top_bit, -16434);  // the smallest
     add(top_bit, -16433);
-    add(one_and_half, -16433);           // 3 * 2^-16434
+    add(one_and_half, -16433);  // 3 * 2^-16434
     add(one_and_half, -16432);
-    add(all_ones, -16383);               // the largest denormal
+    add(all_ones, -16383);  // the largest denormal
     add(top_bit, -16383);
     add(one_and_half, -16383);
-    add(top_bit, -16382);                // the smallest normal
+    add(top_bit, -16382);  // the smallest normal
     add(top_bit + 1, -16382);
     add(all_ones, -16382);
     add(top_bit, -16381);
@@ -331,15 +327,15 @@ std::vector<ext> boundary_values() {
     add(top_bit, -53);
     add(top_bit, 52);
     add(top_bit, 53);
-    add(top_bit, 16329);                 // a quarter and half an ulp of the largest
+    add(top_bit, 16329);  // a quarter and half an ulp of the largest
     add(top_bit, 16330);
     add(top_bit, 16331);
     add(top_bit, 16382);
     add(all_ones, 16382);
     add(top_bit, 16383);
     add(one_and_half, 16383);
-    add(all_ones, 16383);                // the largest
-    add(top_bit, -1074);                 // double and float edges
+    add(all_ones, 16383);  // the largest
+    add(top_bit, -1074);   // double and float edges
     add(top_bit, -1075);
     add(one_and_half, -1075);
     add(top_bit, -1022);
@@ -362,8 +358,8 @@ std::vector<ext> boundary_values() {
         std::uint16_t s = negative ? 0x8000 : 0;
         v.push_back({0, s});
         v.push_back({std::uint64_t{1} << 63, static_cast<std::uint16_t>(s | 0x7fff)});
-        for (std::uint64_t payload : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1} << 50, quiet - 1,
-                                      std::uint64_t{0x123456789abc}}) {
+        for (std::uint64_t payload :
+             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1} << 50, quiet - 1, std::uint64_t{0x123456789abc}}) {
             v.push_back(operands::nan(negative, payload));
         }
     }
@@ -454,7 +450,8 @@ TEST(real_x87, arithmetic) {
         for (int i = 0; i < random_cases; ++i) {
             random_pair(g, f.kind, a, b);
             check_pair(m, f, a, b);
-            if (i % 8 == 0) check_pair(m, f, edges[static_cast<std::size_t>(g.range(0, static_cast<int>(edges.size()) - 1))], a);
+            if (i % 8 == 0)
+                check_pair(m, f, edges[static_cast<std::size_t>(g.range(0, static_cast<int>(edges.size()) - 1))], a);
         }
     }
 }
@@ -465,8 +462,8 @@ TEST(real_x87, comparisons) {
     auto check = [&m](ext a, ext b) {
         volatile long double x = ld_of(a), y = ld_of(b);
         real ra = real_of(a), rb = real_of(b);
-        bool want[] = {x == y, x != y, x < y, x <= y, x > y, x >= y};
-        bool got[] = {ra == rb, ra != rb, ra < rb, ra <= rb, ra > rb, ra >= rb};
+        bool want[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
+        bool got[] = {ra == rb, ra != rb, ra<rb, ra <= rb, ra> rb, ra >= rb};
         static const char* const names[] = {"==", "!=", "<", "<=", ">", ">="};
         for (int i = 0; i < 6; ++i)
             m.check(want[i] == got[i],
@@ -483,7 +480,10 @@ TEST(real_x87, comparisons) {
         ext a = g.percent(4) ? g.special() : operands::finite(negative, sig, binade), b;
         switch (g.range(0, 6)) {
             case 0: b = a; break;
-            case 1: b = a; b.se ^= 0x8000; break;
+            case 1:
+                b = a;
+                b.se ^= 0x8000;
+                break;
             case 2: b = operands::finite(negative, sig == all_ones ? sig - 1 : sig + 1, binade); break;
             case 3: b = operands::finite(negative, sig == top_bit ? sig + 1 : sig - 1, binade); break;
             case 4: b = operands::finite(g.percent(50), sig, clamp(binade + g.range(-1, 1) * 512)); break;
@@ -528,9 +528,22 @@ TEST(real_x87, from_double_and_int) {
                 [&] { return hex64(bits) + ": x87 " + hex(ext_of(want)) + ", real " + hex(ext_of(r)); });
     };
     const std::uint64_t edges[] = {
-        0, 1, 0x000fffffffffffff, 0x0010000000000000, 0x7fefffffffffffff, 0x7ff0000000000000,
-        0x7ff0000000000001, 0x7ff4000000000000, 0x7ff7ffffffffffff, 0x7ff8000000000000, 0x7fffffffffffffff,
-        0x3ff0000000000000, 0x2ff0000000000000, 0x2fefffffffffffff, 0x4ff0000000000000, 0x4fefffffffffffff,
+        0,
+        1,
+        0x000fffffffffffff,
+        0x0010000000000000,
+        0x7fefffffffffffff,
+        0x7ff0000000000000,
+        0x7ff0000000000001,
+        0x7ff4000000000000,
+        0x7ff7ffffffffffff,
+        0x7ff8000000000000,
+        0x7fffffffffffffff,
+        0x3ff0000000000000,
+        0x2ff0000000000000,
+        0x2fefffffffffffff,
+        0x4ff0000000000000,
+        0x4fefffffffffffff,
     };
     for (std::uint64_t b : edges) {
         check(b);

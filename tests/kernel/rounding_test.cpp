@@ -1,13 +1,13 @@
 // The one rounding point of the powers: ties to even, the sticky bit at a
 // half, the underflow zone, the carry into overflow, on both grids.
 
-#include "kernel/rounding.h"
+#include <eccfit/kernel/rounding.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "tests/support/same_real.h"
+#include <eccfit/tests/support/same_real.h>
 
 namespace {
 

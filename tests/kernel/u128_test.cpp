@@ -3,7 +3,7 @@
 // division must keep (q * d + r = a, r < d), with divisors of every size and
 // the corners of the trial digit's correction.
 
-#include "kernel/u128.h"
+#include <eccfit/kernel/u128.h>
 
 #include <gtest/gtest.h>
 

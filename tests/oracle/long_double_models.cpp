@@ -1,11 +1,11 @@
-#include "tests/oracle/long_double_models.h"
+#include <eccfit/tests/oracle/long_double_models.h>
 
 #ifdef ECCFIT_HAVE_X87
 
 #include <cmath>
 
-#include "kernel/power.h"
-#include "tests/oracle/model_steps.h"
+#include <eccfit/kernel/power.h>
+#include <eccfit/tests/oracle/model_steps.h>
 
 namespace eccfit::oracle {
 

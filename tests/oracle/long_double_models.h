@@ -11,7 +11,7 @@
 // exactly in and out: a difference is then a fault of the model code or
 // of the arithmetic, never of the platform's powl.
 
-#include "tests/support/x87.h"
+#include <eccfit/tests/support/x87.h>
 
 #ifdef ECCFIT_HAVE_X87
 

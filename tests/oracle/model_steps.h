@@ -14,10 +14,10 @@
 
 #include <array>
 
-#include "kernel/normaliser.h"
-#include "kernel/power.h"
-#include "secded/fault_data.h"
-#include "symbol/fault_data.h"
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/kernel/power.h>
+#include <eccfit/secded/fault_data.h>
+#include <eccfit/symbol/fault_data.h>
 
 namespace eccfit::oracle {
 

@@ -11,7 +11,7 @@
 
 #include <mpfr.h>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::oracle {
 
@@ -64,15 +64,9 @@ public:
         mp r;
         real_parts p = parts(x);
         switch (p.kind) {
-            case real_parts::nan:
-                mpfr_set_nan(r.v_);
-                break;
-            case real_parts::infinite:
-                mpfr_set_inf(r.v_, p.negative ? -1 : 1);
-                break;
-            case real_parts::zero:
-                mpfr_set_zero(r.v_, p.negative ? -1 : 1);
-                break;
+            case real_parts::nan: mpfr_set_nan(r.v_); break;
+            case real_parts::infinite: mpfr_set_inf(r.v_, p.negative ? -1 : 1); break;
+            case real_parts::zero: mpfr_set_zero(r.v_, p.negative ? -1 : 1); break;
             case real_parts::finite:
                 mpfr_set_uj_2exp(r.v_, p.sig, p.exp, MPFR_RNDN);
                 if (p.negative) mpfr_neg(r.v_, r.v_, MPFR_RNDN);

@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <random>
 
-#include "kernel/binomial.h"
-#include "kernel/normaliser.h"
-#include "kernel/power.h"
-#include "secded/secded_model.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/single_chip_model.h"
-#include "tests/oracle/model_steps.h"
-#include "tests/oracle/mpfr_arithmetic.h"
-#include "tests/oracle/random_inputs.h"
-#include "tests/support/same_real.h"
+#include <eccfit/kernel/binomial.h>
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/kernel/power.h>
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/single_chip_model.h>
+#include <eccfit/tests/oracle/model_steps.h>
+#include <eccfit/tests/oracle/mpfr_arithmetic.h>
+#include <eccfit/tests/oracle/random_inputs.h>
+#include <eccfit/tests/support/same_real.h>
 
 namespace {
 
@@ -84,30 +84,18 @@ TEST_F(mpfr_oracle, power) {
     for (int i = 0; i < 20000; ++i) {
         real x;
         switch (rng() % 3) {
-            case 0:
-                x = real(1) - real(any_double(rng)) * eccfit::power_of_ten(-6);
-                break;
-            case 1:
-                x = any_real(rng);
-                break;
-            default:
-                x = real(1) + real(unit(rng) - 0.5);
-                break;
+            case 0: x = real(1) - real(any_double(rng)) * eccfit::power_of_ten(-6); break;
+            case 1: x = any_real(rng); break;
+            default: x = real(1) + real(unit(rng) - 0.5); break;
         }
         real y;
         switch (rng() % 4) {
-            case 0:
-                y = real(static_cast<double>(rng() % 40));
-                break;
-            case 1:
-                y = real(static_cast<double>(static_cast<int>(rng() % 2001) - 1000));
-                break;
+            case 0: y = real(static_cast<double>(rng() % 40)); break;
+            case 1: y = real(static_cast<double>(static_cast<int>(rng() % 2001) - 1000)); break;
             case 2:
                 y = real(static_cast<double>(static_cast<std::int64_t>(rng() >> 20) - (std::int64_t{1} << 43)));
                 break;
-            default:
-                y = real(any_double(rng));
-                break;
+            default: y = real(any_double(rng)); break;
         }
         ASSERT_TRUE(agrees(eccfit::pow(x, y), mp::power(mp::of(x), mp::of(y))))
             << eccfit::testing::show(x) << " ^ " << eccfit::testing::show(y);

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <random>
 
-#include "kernel/binomial.h"
-#include "kernel/format.h"
-#include "kernel/normaliser.h"
-#include "secded/secded_model.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/single_chip_model.h"
-#include "tests/oracle/long_double_models.h"
-#include "tests/oracle/random_inputs.h"
+#include <eccfit/kernel/binomial.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/normaliser.h>
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/single_chip_model.h>
+#include <eccfit/tests/oracle/long_double_models.h>
+#include <eccfit/tests/oracle/random_inputs.h>
 
 namespace {
 
@@ -37,8 +37,8 @@ using pc53 = eccfit::testing::x87_precision_53;
 ::testing::AssertionResult same_rates(const eccfit::class_rates& got, const ld_rates& want) {
     for (int c = 0; c < eccfit::class_count; ++c) {
         if (!same(ext_of(got[c]), ext_of(want[c])))
-            return ::testing::AssertionFailure() << eccfit::class_labels[c] << " real " << hex(ext_of(got[c]))
-                                                 << ", x87 " << hex(ext_of(want[c]));
+            return ::testing::AssertionFailure()
+                   << eccfit::class_labels[c] << " real " << hex(ext_of(got[c])) << ", x87 " << hex(ext_of(want[c]));
     }
     return ::testing::AssertionSuccess();
 }
@@ -123,7 +123,8 @@ void check_symbol(code which, double device_count, std::uint64_t seed, int runs)
             want = eccfit::oracle::double_chip_pass(device_count, ld);
         }
         ASSERT_TRUE(same_rates(got, want)) << describe(rates, scale);
-        ASSERT_TRUE(same_rates(eccfit::result_normaliser(got, line.scale_factor), eccfit::oracle::normalise(want, scale)))
+        ASSERT_TRUE(
+            same_rates(eccfit::result_normaliser(got, line.scale_factor), eccfit::oracle::normalise(want, scale)))
             << "printed, " << describe(rates, scale);
     }
 }

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "kernel/format.h"
-#include "kernel/real.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::oracle {
 
@@ -21,18 +21,12 @@ inline double any_double(std::mt19937_64& rng) {
     switch (rng() % 10) {
         case 0:
         case 1:
-        case 2:
-            return 20 * unit(rng);
-        case 3:
-            return unit(rng);
-        case 4:
-            return std::pow(10.0, -300 + 600 * unit(rng));
-        case 5:
-            return (rng() & 1) ? -0.0 : 0.0;
-        case 6:
-            return -((rng() & 1) ? 20 * unit(rng) : std::pow(10.0, -300 + 600 * unit(rng)));
-        case 7:
-            return (rng() & 1) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        case 2: return 20 * unit(rng);
+        case 3: return unit(rng);
+        case 4: return std::pow(10.0, -300 + 600 * unit(rng));
+        case 5: return (rng() & 1) ? -0.0 : 0.0;
+        case 6: return -((rng() & 1) ? 20 * unit(rng) : std::pow(10.0, -300 + 600 * unit(rng)));
+        case 7: return (rng() & 1) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         case 8: {
             std::uint64_t payload = rng() & ((std::uint64_t{1} << 52) - 1);
             if (payload == 0) payload = std::uint64_t{1} << 51;
@@ -59,24 +53,12 @@ inline void draw_rates(std::mt19937_64& rng, double (&rates)[12]) {
     for (int s = 0; s < 12; ++s) {
         double& r = rates[s];
         switch (style) {
-            case 0:
-                r = any_double(rng);
-                break;
-            case 1:
-                r = 20 * unit(rng);
-                break;
-            case 2:
-                r = std::pow(10.0, -300 + 600 * unit(rng));
-                break;
-            case 3:
-                r = (rng() & 1) ? 0.0 : 5 * unit(rng);
-                break;
-            case 4:
-                r = (rng() & 1) ? -0.0 : 0.0;
-                break;
-            default:
-                r = s == alone ? any_double(rng) : 0.0;
-                break;
+            case 0: r = any_double(rng); break;
+            case 1: r = 20 * unit(rng); break;
+            case 2: r = std::pow(10.0, -300 + 600 * unit(rng)); break;
+            case 3: r = (rng() & 1) ? 0.0 : 5 * unit(rng); break;
+            case 4: r = (rng() & 1) ? -0.0 : 0.0; break;
+            default: r = s == alone ? any_double(rng) : 0.0; break;
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "secded/fault_data.h"
+#include <eccfit/secded/fault_data.h>
 
 namespace {
 

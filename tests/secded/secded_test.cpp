@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "kernel/format.h"
-#include "secded/secded_model.h"
-#include "secded/secded_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/secded/secded_model.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::format;
 using eccfit::testing::block;
@@ -11,12 +11,11 @@ using eccfit::testing::run;
 
 namespace {
 
-const std::string reference =
-    block("SECDED", {"17.1528", "17.0117", "2.69956", "3.30243", "0.0706768", "0.0928378"});
+const std::string reference = block("SECDED", {"17.1528", "17.0117", "2.69956", "3.30243", "0.0706768", "0.0928378"});
 
 TEST(secded_model, class_rates_match_the_published_figures) {
     eccfit::class_rates c = eccfit::secded_class_rates();
-    const char* expected[] = {"17.1527892096", "17.0117152305", "2.69956184997",
+    const char* expected[] = {"17.1527892096", "17.0117152305",   "2.69956184997",
                               "3.30243526238", "0.0706768246245", "0.0928378111046"};
     for (int i = 0; i < eccfit::class_count; ++i) EXPECT_EQ(format(c[i], 12), expected[i]) << eccfit::class_labels[i];
 }

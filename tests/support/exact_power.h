@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::testing {
 

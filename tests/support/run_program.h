@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include <eccfit/frame/program.h>
 
 namespace eccfit::testing {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/cli.h"
-#include "tests/support/run_program.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/tests/support/run_program.h>
 
 namespace eccfit::testing {
 
@@ -20,8 +20,7 @@ struct usage_case {
 
 inline void expect_usage_errors(const program_spec& program, const std::vector<usage_case>& cases,
                                 const std::string& input = "") {
-    const std::string usage =
-        usage_line(program) + "Try '" + program.name + " --help' for more information.\n";
+    const std::string usage = usage_line(program) + "Try '" + program.name + " --help' for more information.\n";
     for (const usage_case& c : cases) {
         std::string args;
         for (const std::string& a : c.args) args += " [" + a + "]";

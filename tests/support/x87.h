@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/real.h"
+#include <eccfit/kernel/real.h>
 
 namespace eccfit::testing {
 
@@ -54,14 +54,10 @@ inline ext ext_of(real x) {
     real_parts p = parts(x);
     std::uint16_t s = p.negative ? 0x8000 : 0;
     switch (p.kind) {
-        case real_parts::zero:
-            return {0, s};
-        case real_parts::infinite:
-            return {std::uint64_t{1} << 63, static_cast<std::uint16_t>(s | 0x7fff)};
-        case real_parts::nan:
-            return {(std::uint64_t{1} << 63) | (p.sig << 11), static_cast<std::uint16_t>(s | 0x7fff)};
-        case real_parts::finite:
-            break;
+        case real_parts::zero: return {0, s};
+        case real_parts::infinite: return {std::uint64_t{1} << 63, static_cast<std::uint16_t>(s | 0x7fff)};
+        case real_parts::nan: return {(std::uint64_t{1} << 63) | (p.sig << 11), static_cast<std::uint16_t>(s | 0x7fff)};
+        case real_parts::finite: break;
     }
     int binade = p.exp + 52;
     if (binade >= -16382) return {p.sig << 11, static_cast<std::uint16_t>(s | (binade + 16383))};

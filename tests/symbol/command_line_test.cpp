@@ -2,14 +2,14 @@
 
 #include <sstream>
 
-#include "frame/cli.h"
-#include "kernel/format.h"
-#include "secded/secded_program.h"
-#include "symbol/command_line.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
-#include "tests/support/usage_errors.h"
+#include <eccfit/frame/cli.h>
+#include <eccfit/kernel/format.h>
+#include <eccfit/secded/secded_program.h>
+#include <eccfit/symbol/command_line.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
+#include <eccfit/tests/support/usage_errors.h>
 
 using eccfit::format;
 using eccfit::testing::run;
@@ -42,8 +42,8 @@ TEST(symbol_command_line, numbers_are_read_as_atof_reads_them) {
     struct {
         const char* text;
         const char* value;
-    } cases[] = {{"2.5e1", "25"}, {"3FIT", "3"}, {"abc", "0"},      {"", "0"},        {"0x10", "16"},
-                 {"inf", "inf"},  {"-inf", "-inf"}, {"nan", "nan"}, {"-nan", "-nan"}, {"  7", "7"},
+    } cases[] = {{"2.5e1", "25"}, {"3FIT", "3"},    {"abc", "0"},       {"", "0"},        {"0x10", "16"},
+                 {"inf", "inf"},  {"-inf", "-inf"}, {"nan", "nan"},     {"-nan", "-nan"}, {"  7", "7"},
                  {"-0", "-0"},    {"1e-5000", "0"}, {"0x1p-3", "0.125"}};
     for (const auto& c : cases) {
         std::vector<std::string> args = line_with({c.text, "x8", c.text});

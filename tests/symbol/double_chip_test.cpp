@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "kernel/format.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/double_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::format;
 using eccfit::testing::block;

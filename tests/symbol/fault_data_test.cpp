@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kernel/format.h"
-#include "kernel/power.h"
-#include "symbol/fault_data.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/kernel/power.h>
+#include <eccfit/symbol/fault_data.h>
 
 namespace {
 
@@ -30,8 +30,10 @@ TEST(symbol_fault_data, every_decimal_is_the_double_nearest_it) {
 TEST(symbol_fault_data, overlap_factors_are_exact_powers_of_two) {
     const int single_chip[eccfit::slot_count] = {-26, -23, -11, -14, -3, 0, -28, -25, -11, -14, -3, 0};
     const int double_chip[eccfit::slot_count] = {-25, -23, -11, -14, -3, 0, -25, -23, -11, -14, -3, 0};
-    eccfit::slot_table one = eccfit::quotients(eccfit::single_chip_overlap.numerators, eccfit::single_chip_overlap.divisors);
-    eccfit::slot_table two = eccfit::quotients(eccfit::double_chip_overlap.numerators, eccfit::double_chip_overlap.divisors);
+    eccfit::slot_table one =
+        eccfit::quotients(eccfit::single_chip_overlap.numerators, eccfit::single_chip_overlap.divisors);
+    eccfit::slot_table two =
+        eccfit::quotients(eccfit::double_chip_overlap.numerators, eccfit::double_chip_overlap.divisors);
     for (int s = 0; s < eccfit::slot_count; ++s) {
         EXPECT_TRUE(one[s] == real(std::ldexp(1.0, single_chip[s]))) << "single chip, slot " << s;
         EXPECT_TRUE(two[s] == real(std::ldexp(1.0, double_chip[s]))) << "double chip, slot " << s;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/format.h"
-#include "symbol/double_chip_model.h"
-#include "symbol/double_chip_program.h"
-#include "symbol/fault_blocks.h"
-#include "symbol/fault_segments.h"
-#include "symbol/single_chip_model.h"
-#include "symbol/single_chip_program.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/symbol/double_chip_model.h>
+#include <eccfit/symbol/double_chip_program.h>
+#include <eccfit/symbol/fault_blocks.h>
+#include <eccfit/symbol/fault_segments.h>
+#include <eccfit/symbol/single_chip_model.h>
+#include <eccfit/symbol/single_chip_program.h>
 
 namespace {
 
@@ -35,7 +35,9 @@ double random_rate(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(0, 2);
     const double inf = std::numeric_limits<double>::infinity();
     switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
-        case 0: case 1: case 2: return 0;
+        case 0:
+        case 1:
+        case 2: return 0;
         case 3: return -0.0;
         case 4: return 1e-300 * u(rng);
         case 5: return 5e-324;
@@ -151,14 +153,13 @@ eccfit::fault_block_inputs block_inputs_of(const eccfit::symbol_command_line& li
 
 // Whether the four accumulators have the same bits; if not, the first that
 // differs.
-::testing::AssertionResult same_accumulators(const eccfit::fault_accumulators& x,
-                                             const eccfit::fault_accumulators& y) {
+::testing::AssertionResult same_accumulators(const eccfit::fault_accumulators& x, const eccfit::fault_accumulators& y) {
     const real* got = x.sum;
     const real* want = y.sum;
     for (int a = 0; a < 4; ++a)
         if (!same_bits(got[a], want[a]))
-            return ::testing::AssertionFailure() << "accumulator " << a << " " << shown(got[a]) << " against "
-                                                 << shown(want[a]);
+            return ::testing::AssertionFailure()
+                   << "accumulator " << a << " " << shown(got[a]) << " against " << shown(want[a]);
     return ::testing::AssertionSuccess();
 }
 
@@ -241,9 +242,9 @@ block_fixtures make_block_fixtures() {
     std::mt19937_64 rng(11);
     const double counts[] = {36, 18, 4, 5, 100, 2.5, 1e6};
     for (const auto& line : random_lines(90, 11)) {
-        eccfit::fault_block_inputs b{real(counts[rng() % 7]), line.fit_rates, {}, real(random_rate(rng) * 1e-6),
-                                     true};
-        for (int s = 0; s < eccfit::slot_count; ++s) b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
+        eccfit::fault_block_inputs b{real(counts[rng() % 7]), line.fit_rates, {}, real(random_rate(rng) * 1e-6), true};
+        for (int s = 0; s < eccfit::slot_count; ++s)
+            b.overlap_factors[s] = real(std::ldexp(1.0, -static_cast<int>(rng() % 40)));
         x.any.push_back(b);
     }
     // A full group, so that they run in the lanes.
@@ -358,8 +359,8 @@ TEST(segments, meeting_is_at_the_same_row) {
     eccfit::fault_factors f;
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < eccfit::slot_count; ++s)
-            f.g[t][s] = real(0.25 + s / 16.0 + t / 64.0) * real(t == 1 || t == 2 ? s < 1 : 1) *
-                        real(t == 0 && s < 3 ? 0 : 1);
+            f.g[t][s] =
+                real(0.25 + s / 16.0 + t / 64.0) * real(t == 1 || t == 2 ? s < 1 : 1) * real(t == 0 && s < 3 ? 0 : 1);
     for (real& w : b.overlap_factors) w = real(1);
     for (int k = 0; k < 3; ++k) f.q[k] = real(1), f.c[k] = real(1 + 0x1p-30);
     real tr1 = real(0x1.10faca73eb0a2p-31), pr1 = real(0), tr2 = tr1, pr2 = pr1;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "kernel/format.h"
-#include "symbol/single_chip_model.h"
-#include "symbol/single_chip_program.h"
-#include "tests/support/run_program.h"
+#include <eccfit/kernel/format.h>
+#include <eccfit/symbol/single_chip_model.h>
+#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/tests/support/run_program.h>
 
 using eccfit::format;
 using eccfit::testing::block;
@@ -59,8 +59,8 @@ TEST(single_chip, reference_figures) {
             EXPECT_EQ(format(rates[i], 12), c.returned[i]) << c.args[1] << " " << eccfit::class_labels[i];
         auto r = run(eccfit::single_chip_program, c.args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, block("ChipkillSC", {c.printed[0], c.printed[1], c.printed[2], c.printed[3], c.printed[4],
-                                              c.printed[5]}));
+        EXPECT_EQ(r.out, block("ChipkillSC",
+                               {c.printed[0], c.printed[1], c.printed[2], c.printed[3], c.printed[4], c.printed[5]}));
     }
 }
 
@@ -74,8 +74,7 @@ TEST(single_chip, a_single_rate_is_divided_once_per_later_step) {
     // (position 13) the last.
     EXPECT_NE(run(eccfit::single_chip_program, single_rate(3, "1")).out.find("DUE_tr:1.2674e-107\n"),
               std::string::npos);
-    EXPECT_NE(run(eccfit::single_chip_program, single_rate(13, "1")).out.find("DUE_tr:0.0804908\n"),
-              std::string::npos);
+    EXPECT_NE(run(eccfit::single_chip_program, single_rate(13, "1")).out.find("DUE_tr:0.0804908\n"), std::string::npos);
 }
 
 TEST(single_chip, kinds_stay_apart) {
