@@ -141,6 +141,27 @@ inline bool identical(real a, real b) noexcept {
 // window needs nothing but the hardware's rounding.
 constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
 
+// All ones in the lanes where x is zero (of either sign), where x < y, and
+// where x == y: the hardware's comparisons.
+inline flags zero(const doubles& x) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] == 0.0);
+    return r;
+}
+inline flags less(const doubles& x, double y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] < y);
+    return r;
+}
+inline flags equal(const doubles& x, double y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] == y);
+    return r;
+}
+
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 

@@ -110,35 +110,41 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
 }
 
 // The same for sums that sink through the blocks below the window, as the
-// running sums do after a stretch of zero terms. A sum one block down is
-// still a normal double when scaled back (times 2^-512), so a term joins it
-// exactly. A sum further down lies below 2^-768, under a quarter of the
-// last place of any term from 2^-700 up, so the sum rounds to that term,
-// there as on the real; a smaller term, and any term to a sum in a block
-// above, makes the lane bad. Only zero terms leave such a sum where it is,
-// and a quotient that falls below the window moves one block down, scaled
-// by 2^512, exactly. Lanes that reach the underflow zone are bad too.
+// running sums do after a stretch of zero terms. Within a row the sum stays
+// a plain double in the block it started in: zero terms only divide it,
+// and a dozen divisions from the window leave it a normal double (above),
+// rounded as the real rounds. The first term that is not zero brings it to
+// block 0: a sum one block down scaled back (times 2^-512, exact for a
+// normal double still) joins the term exactly rounded; a sum further down
+// lies below 2^-768, under a quarter of the last place of any term from
+// 2^-700 up, so the sum rounds to that term, there as on the real, and a
+// smaller term makes the lane bad. So the step is acc = (term + acc * s) / c
+// with s 1, 2^-512 or 0 by the block, and s 1 from the first term on. The
+// row's end brings each sum back into the window, a block down or two.
+// Sums above block 0, and those that reach the underflow zone, are bad.
 inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                               chain& acc, flags& bad) noexcept {
-    const doubles one = splat<doubles>(1.0), down = splat<doubles>(0x1p-512), up = splat<doubles>(0x1p+512);
+    const doubles one = splat<doubles>(1.0);
     doubles x = acc.d;
     flags k = acc.k;
-    flags out = acc.abnormal | ((0 - k) >> 63);  // and any k above 0
+    doubles scale = blend(is_zero(k), one, blend(is_zero(k + 1), splat<doubles>(0x1p-512), doubles{}));
+    flags small{};
     for (int s = from; s < to; ++s) {
-        doubles term = (a[s] * b) * w;
-        flags live = nonzero(term);
-        flags here = is_zero(k), next = is_zero(k + 1);
-        flags join = here | (next & live);
-        flags absorbs = live & ~here & ~next & at_least_2_to_minus_700(term);
-        doubles sum = blend(join, term + x * blend(here, one, down), blend(absorbs, term, x));
-        out |= live & ~join & ~absorbs;
-        flags sum_k = k & ~(join | absorbs);
-        doubles q = sum / c;
-        flags sink = below(q);
-        x = blend(sink, q * up, q);
-        k = sum_k + sink;  // all ones is -1
-        out |= outside(x) | below_normal(k);
+        const doubles term = (a[s] * b) * w;
+        const flags none = zero(term);
+        x = (term + blend(none, x, x * scale)) / c;
+        scale = blend(none, scale, one);
+        small |= less(term, 0x1p-700) & ~none;
     }
+    const flags joined = equal(scale, 1.0);
+    flags out = acc.abnormal | ((0 - k) >> 63) | (small & ~is_zero(k) & ~is_zero(k + 1));
+    k &= ~joined;
+    // A sum from the window, or a term, at most 2^252 below it.
+    const flags two = less(x, 0x1p-768) & nonzero(x), down = below(x);
+    x = blend(down, x * 0x1p+512, x);
+    x = blend(two, x * 0x1p+512, x);
+    k = (k + down + two) & nonzero(x);  // all ones is -1
+    out |= outside(x) | below_normal(k);
     acc.d = x;
     acc.k = k;
     acc.off = ~is_zero(k);
