@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/program.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/normaliser.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/oracle/long_double_models.h>
 #include <eccfit/tests/support/x87.h>
 

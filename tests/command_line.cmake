@@ -5,7 +5,7 @@ target_compile_definitions(cli_test PRIVATE ECCFIT_VERSION="${PROJECT_VERSION}")
 eccfit_test(quote_test frame/quote_test.cpp)
 target_link_libraries(quote_test PRIVATE eccfit_frame)
 # The usage and help of every program are checked for their width.
-target_link_libraries(symbol_command_line_test PRIVATE eccfit_secded_program)
+target_link_libraries(symbol_command_line_test PRIVATE eccfit_codes)
 
 # The command line as a user meets it: options after the operands, -h, a
 # mistyped option, a number not read in full.

@@ -4,7 +4,7 @@ import warnings as _warnings
 from collections.abc import Iterable, Mapping
 
 from . import _core
-from . import _whole, class_names, codes, programs, rate_names
+from . import _whole, class_names, codes, fields, programs
 
 # Every name sweep() takes for a code, lower case: the package's, the
 # program's and the banner.
@@ -19,7 +19,7 @@ def _code(code):
 
 
 def _columns(code):
-    return ("scale",) if code == "secded" else ("scale", "width") + rate_names
+    return fields[code]
 
 
 # Columns a sweep writes: an input column of one of these names (a table

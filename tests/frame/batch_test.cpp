@@ -5,10 +5,8 @@
 #include <numeric>
 #include <sstream>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/csv.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 #include <eccfit/tests/support/usage_errors.h>
 

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/io.h>
 #include <eccfit/frame/line_reader.h>
 #include <eccfit/frame/program.h>
-#include <eccfit/secded/secded_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;

@@ -8,15 +8,13 @@
 #include <cstdlib>
 #include <map>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/cli.h>
 #include <eccfit/frame/json.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/rate_names.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/log10.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;

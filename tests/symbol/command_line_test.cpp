@@ -2,12 +2,10 @@
 
 #include <sstream>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/cli.h>
 #include <eccfit/kernel/format.h>
-#include <eccfit/secded/secded_program.h>
 #include <eccfit/symbol/command_line.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 #include <eccfit/tests/support/usage_errors.h>
 
