@@ -43,5 +43,5 @@ endif()
 find_program(ECCFIT_BASH bash)
 if(ECCFIT_BASH)
   add_test(NAME bash_completion COMMAND ${ECCFIT_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_test.sh
-    ${PROJECT_SOURCE_DIR}/completion/eccfit.bash)
+    ${ECCFIT_COMPLETION})
 endif()
