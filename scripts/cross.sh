@@ -106,7 +106,11 @@ fi
 
 step "native build"
 cmake -S . -B "$root/native" -DCMAKE_BUILD_TYPE=Release -DECCFIT_TESTS=OFF -DECCFIT_PYTHON=OFF >/dev/null
-cmake --build "$root/native" -j "$jobs" --target eccfit_bitwise eccfit_symbol_one eccfit_symbol_two >/dev/null
+# shellcheck source=scripts/codes.sh
+. scripts/codes.sh
+programs=$(code_programs "$root/native")
+# shellcheck disable=SC2086  # one target a program
+cmake --build "$root/native" -j "$jobs" --target $programs >/dev/null
 
 same() {  # same WHAT NATIVE_FILE TARGET_FILE
   if ! cmp -s "$2" "$3"; then
@@ -133,8 +137,8 @@ done
 step "random batch lines"
 batch=0
 . scripts/case_table.sh
-for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
-  scripts/random_lines.sh "$program" "$lines" 20261226 >"$build/random_$program.txt"
+for program in $programs; do
+  scripts/random_lines.sh "$(code_widths "$root/native" "$program")" "$lines" 20261226 >"$build/random_$program.txt"
   for side in native target; do
     if [ "$side" = native ]; then bin=$root/native/bin run=(); else bin=$build/bin run=("${runner[@]}"); fi
     status=0
