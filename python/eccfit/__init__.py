@@ -63,8 +63,8 @@ class Result:
 
     The attributes CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr and SDC_pr are
     eccfit.Real values; iterating gives them in that order. `code` is the
-    banner ("SECDED", "ChipkillSC" or "ChipkillDC"); str() gives what the
-    program prints, and text(digits) what it prints with --digits.
+    banner, a value of `codes` ("SECDED", "ChipkillSC", ...); str() gives
+    what the program prints, and text(digits) what it prints with --digits.
     """
 
     __slots__ = ("code",) + class_names
