@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <eccfit/frame/long_option.h>
+#include <eccfit/frame/message.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
@@ -303,7 +304,7 @@ std::string missing_field_error(const program_spec& program, int given, const ch
 }
 
 std::string usage_message(const program_spec& program, const std::string& error) {
-    return std::string(program.name) + ": " + error + '\n' + usage_line(program) + "Try '" + program.name +
+    return message_line(program.name, error) + usage_line(program) + "Try '" + program.name +
            " --help' for more information.\n";
 }
 
