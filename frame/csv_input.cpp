@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <eccfit/frame/input_line.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
 #include <eccfit/frame/rate_names.h>
@@ -32,8 +33,8 @@ bool csv_records::take(std::string_view line) {
         cell = &current();
         state_ = cell_start;
     };
-    bool cr = !line.empty() && line.back() == '\r';
-    if (cr) line.remove_suffix(1);
+    const bool cr = ends_in_cr(line);
+    line = line_body(line);
     for (char c : line) {
         switch (state_) {
             case cell_start:
@@ -81,8 +82,8 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -168,17 +169,6 @@ bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row
     for (std::size_t column : columns.kept) cells.push_back(row[column]);
     return true;
 }
-
-namespace {
-
-// Nothing but blanks, or '#' as the first character other than a blank.
-bool is_comment_or_blank(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string_view::npos || line[first] == '#';
-}
-
-}  // namespace
 
 csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
     if (!records_.open()) {
