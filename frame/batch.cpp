@@ -16,7 +16,6 @@
 #include <eccfit/frame/batch_line.h>
 #include <eccfit/frame/csv_input.h>
 #include <eccfit/frame/job_messages.h>
-#include <eccfit/frame/json.h>
 #include <eccfit/frame/jsonl_input.h>
 #include <eccfit/frame/line_reader.h>
 #include <eccfit/frame/message.h>
@@ -261,7 +260,7 @@ private:
     template <class table>
     bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
     bool take_columns(const csv_columns& columns, const std::string& at);
-    bool distinct_keys(const csv_columns& columns);
+    bool distinct_names(const csv_columns& columns);
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -409,7 +408,7 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
     }
     if (input.has_header && !columns_taken_) {
         columns_taken_ = true;
-        if (run_.format.kind == output_kind::jsonl && !distinct_keys(input.columns)) return false;
+        if (run_.format.name_clash && !distinct_names(input.columns)) return false;
         if (!take_columns(input.columns, where(run_, input.record_line))) return false;
     }
     switch (step) {
@@ -425,15 +424,10 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
     return false;
 }
 
-// JSON Lines output keeps one value per key: names that give the same key
-// would lose a column unseen.
-bool pipeline::distinct_keys(const csv_columns& columns) {
-    const std::vector<std::string>& names = columns.names;
-    std::size_t first = 0, second = 0;
-    if (!find_same_json_key(names, first, second)) return true;
-    usage_ = "the header's names " + quote(names[first]) + " and " + quote(names[second]) + " (columns " +
-             std::to_string(columns.kept[first] + 1) + " and " + std::to_string(columns.kept[second] + 1) +
-             ") give the same JSON key";
+// Whether the output format takes the table's column names.
+bool pipeline::distinct_names(const csv_columns& columns) {
+    usage_ = run_.format.name_clash(columns.names, columns.kept);
+    if (usage_.empty()) return true;
     ended_ = true;
     return false;
 }
@@ -581,7 +575,7 @@ int run_batch(const program_spec& program, const command_line& options, const cl
               output_buffer& out, byte_sink& err) {
     try {
         int jobs = options.jobs > 0 ? options.jobs : std::min(usable_cpus(), max_jobs);
-        const output_format& format = output_format_for(options.output);
+        const output_format& format = *options.output;
         run_context run{program,       options, fixed,   format,  field_layout(program, options),
                         nullptr,       nullptr, nullptr, nullptr, false,
                         std::string(), false};

@@ -62,14 +62,35 @@ struct word_choices {
 std::string range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
 
 // "text, csv or jsonl"
-std::string word_list(const word_choices& list) {
+template <class texts>
+std::string listed(const texts& words) {
     std::string text;
-    std::size_t count = list.words.size();
+    std::size_t count = words.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) text += i + 1 < count ? ", " : " or ";
-        text += list.words[i];
+        text += words[i];
     }
     return text;
+}
+
+std::string word_list(const word_choices& list) { return listed(list.words); }
+
+// The formats --log10 works with, as its message names them.
+std::string log10_formats() {
+    std::vector<std::string> options;
+    for (std::string_view name : output_format_names())
+        if (find_output_format(name)->columns) options.push_back("'--output-format=" + std::string(name) + "'");
+    return listed(options);
+}
+
+// What --help says of --output-format: each format, the default first.
+std::string output_format_help() {
+    std::string text;
+    for (std::string_view name : output_format_names()) {
+        const output_format* f = find_output_format(name);
+        text += std::string(name) + (f == &default_output_format() ? " (the default): " : ": ") + f->help + "; ";
+    }
+    return text + "for a single run as with --batch";
 }
 
 // A whole decimal number from `low` to `high`, with no more digits than
@@ -140,7 +161,7 @@ bool read_value(const option_def& option, const char* value, command_line& line)
     }
     std::string_view word = rule.words.words[match.index];
     if (option.id == option_id::output_format)
-        line.output = find_output_format(word)->kind;
+        line.output = find_output_format(word);
     else
         line.input = word == "csv" ? input_kind::csv : word == "jsonl" ? input_kind::jsonl : input_kind::fields;
     return true;
@@ -177,7 +198,7 @@ const option_def* read_long_option(int argc, const char* const* argv, int& i, co
     }
     switch (option.id) {
         case option_id::batch: line.batch = true; break;
-        case option_id::csv: line.output = output_kind::csv; break;
+        case option_id::csv: line.output = find_output_format("csv"); break;
         case option_id::help: line.action = command_line::help; break;
         case option_id::version: line.action = command_line::version; break;
         case option_id::log10: line.log10 = true; break;
@@ -280,10 +301,9 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
     // same kind: its pass-through columns would vanish from text blocks.
     if (result.input != input_kind::fields) {
         result.batch = true;
-        if (!output) result.output = result.input == input_kind::csv ? output_kind::csv : output_kind::jsonl;
+        if (!output) result.output = find_output_format(result.input == input_kind::csv ? "csv" : "jsonl");
     }
-    if (result.log10 && result.output == output_kind::text)
-        return failed("option '--log10' needs '--output-format=csv' or '--output-format=jsonl'");
+    if (result.log10 && !result.output->columns) return failed("option '--log10' needs " + log10_formats());
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         // The operands of a batch are the files it reads.
@@ -326,9 +346,7 @@ std::string help_text(const program_spec& program) {
                   "one JSON object a line, the fields' keys holding strings or numbers; other columns and "
                   "keys pass through to the output; csv and jsonl imply --batch, and output in the same "
                   "format unless another is asked for");
-    append_option(help, "--output-format=FMT",
-                  "text (the default): the banner and six labelled lines; csv: a header row, then one row "
-                  "a configuration; jsonl: one JSON object a line; for a single run as with --batch");
+    append_option(help, "--output-format=FMT", output_format_help());
     append_option(help, "--csv", "the same as --output-format=csv");
     append_option(help, "--log10",
                   "with csv or jsonl: six more columns or keys, the decimal logarithms of the six values");

@@ -47,6 +47,7 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
 
 }  // namespace
 
-const output_format csv_format = {output_kind::csv, "csv", header, row, 2};
+extern const output_format csv_format;
+const output_format csv_format = {"csv", "a header row, then one row a configuration", true, header, row, 2, nullptr};
 
 }  // namespace eccfit

@@ -56,7 +56,7 @@ int run_once(const program_spec& program, const command_line& line, const class_
     std::string error;
     if (!job_messages(job, extra, line.strict, warnings, error)) return usage_error(err, program, error);
     for (const std::string& w : warnings) write_message(err, program.name, w);
-    const output_format& format = output_format_for(line.output);
+    const output_format& format = *line.output;
     output_layout layout = field_layout(program, line);
     std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
     std::string text = format.header(layout);
