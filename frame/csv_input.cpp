@@ -3,11 +3,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <eccfit/frame/csv.h>
 #include <eccfit/frame/input_line.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
 #include <eccfit/frame/rate_names.h>
-#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 
@@ -38,29 +38,29 @@ bool csv_records::take(std::string_view line) {
     for (char c : line) {
         switch (state_) {
             case cell_start:
-                if (c == '"') {
+                if (c == csv_quote) {
                     state_ = quoted;
                     break;
                 }
                 state_ = plain;
                 [[fallthrough]];
             case plain:
-                if (c == ',')
+                if (c == csv_separator)
                     next_cell();
                 else
                     *cell += c;  // a quote inside an unquoted cell is kept, as readers do
                 break;
             case quoted:
-                if (c == '"')
+                if (c == csv_quote)
                     state_ = after_quote;
                 else
                     *cell += c;
                 break;
             case after_quote:
-                if (c == '"') {
-                    *cell += '"';
+                if (c == csv_quote) {
+                    *cell += csv_quote;
                     state_ = quoted;
-                } else if (c == ',') {
+                } else if (c == csv_separator) {
                     next_cell();
                 } else {
                     if (error.empty()) error = "text after the closing quote of cell " + std::to_string(count);
@@ -97,11 +97,10 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // A column the programs write: the code, a class rate or its logarithm.
-bool is_output_name(std::string_view name) {
-    if (same_name(name, "code")) return true;
-    for (int c = 0; c < class_count; ++c) {
-        if (same_name(name, rate_name(c)) || same_name(name, log10_name(c))) return true;
-    }
+bool is_output_name(std::string_view name, const std::vector<std::string>& value_columns) {
+    if (same_name(name, code_name)) return true;
+    for (const std::string& value : value_columns)
+        if (same_name(name, value)) return true;
     return false;
 }
 
@@ -117,6 +116,7 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     // Pass-through columns by name, to find repeats in one look each: a
     // header may have a hundred thousand columns.
     std::unordered_map<std::string_view, std::size_t> passed;
+    const std::vector<std::string> value_columns = value_names(true);
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& name = header[i];
         auto repeated = [&](std::size_t first) {
@@ -134,7 +134,7 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
             columns.names.push_back(program.field_keys[field]);
             continue;
         }
-        if (is_output_name(name)) continue;
+        if (is_output_name(name, value_columns)) continue;
         auto seen = passed.emplace(name, i);
         if (!seen.second) return repeated(seen.first->second);
         columns.kept.push_back(i);

@@ -15,7 +15,9 @@ namespace {
 std::string no_header(const output_layout&) { return std::string(); }
 
 void object(std::string& out, const output_layout& layout, const output_record& record) {
-    out += "{\"code\":";
+    out += '{';
+    append_json_string(out, code_name);
+    out += ':';
     append_json_string(out, layout.code);
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         out += ',';
