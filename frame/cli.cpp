@@ -75,12 +75,13 @@ std::string listed(const texts& words) {
 
 std::string word_list(const word_choices& list) { return listed(list.words); }
 
-// The formats --log10 works with, as its message names them.
-std::string log10_formats() {
-    std::vector<std::string> options;
+// The formats --log10 works with, whose records show columns; `before` and
+// `after` go around each name.
+std::string column_formats(const char* before = "", const char* after = "") {
+    std::vector<std::string> names;
     for (std::string_view name : output_format_names())
-        if (find_output_format(name)->columns) options.push_back("'--output-format=" + std::string(name) + "'");
-    return listed(options);
+        if (find_output_format(name)->columns) names.push_back(before + std::string(name) + after);
+    return listed(names);
 }
 
 // What --help says of --output-format: each format, the default first.
@@ -303,7 +304,8 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
         result.batch = true;
         if (!output) result.output = find_output_format(result.input == input_kind::csv ? "csv" : "jsonl");
     }
-    if (result.log10 && !result.output->columns) return failed("option '--log10' needs " + log10_formats());
+    if (result.log10 && !result.output->columns)
+        return failed("option '--log10' needs " + column_formats("'--output-format=", "'"));
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         // The operands of a batch are the files it reads.
@@ -349,7 +351,7 @@ std::string help_text(const program_spec& program) {
     append_option(help, "--output-format=FMT", output_format_help());
     append_option(help, "--csv", "the same as --output-format=csv");
     append_option(help, "--log10",
-                  "with csv or jsonl: six more columns or keys, the decimal logarithms of the six values");
+                  "with " + column_formats() + ": six more columns or keys, the decimal logarithms of the six values");
     append_option(help, "--digits=N",
                   "print N significant digits (" + unbroken(range(min_digits, max_digits)) + ") instead of " +
                       std::to_string(default_digits));
