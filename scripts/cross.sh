@@ -31,6 +31,7 @@ packages=(cmake g++ libgtest-dev googletest)
 default_skip=
 configure=()
 runner=()
+repeat=()
 case $target in
   aarch64 | s390x | armhf)
     triple=$target-linux-gnu qemu=qemu-$target
@@ -58,6 +59,11 @@ case $target in
     # tree, other builds left out), quiet, made before the tests start many
     # programs at once, with a server that stays up between them.
     export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wine} WINEDEBUG=${WINEDEBUG:--all}
+    # On a loaded machine wine now and then fails to start or end a process
+    # (nothing printed, or "wine: Unhandled page fault ..."): a test that
+    # fails runs again, up to three times. A fault of the program's own
+    # fails every time.
+    repeat=(--repeat until-pass:3)
     ;;
   wasm)
     packages+=(emscripten nodejs chromium)
@@ -101,7 +107,7 @@ fi
 if [ "$suite" = 1 ]; then
   step "test suite"
   skip=${SKIP-$default_skip}
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" ${skip:+-E "$skip"} | tail -n 12
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" ${skip:+-E "$skip"} ${repeat[@]+"${repeat[@]}"} | tail -n 12
 fi
 
 step "native build"
