@@ -4,7 +4,7 @@
 // are formatted into strings the caller owns, one per thread if it likes:
 // a format keeps no state, so any number of threads may use it at once.
 // A new format is one file, NAME_format.cpp, that defines its output_format
-// NAME_format, and its line in the list of formats in frame/CMakeLists.txt,
+// NAME_format, and its name in the list of formats in frame/CMakeLists.txt,
 // from which the build makes the registry: the command line, its help and
 // its messages take the formats from there.
 
