@@ -7,26 +7,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/program.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/normaliser.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/oracle/long_double_models.h>
 #include <eccfit/tests/support/x87.h>
 
 namespace {
 
-// Sixteen symbol-code configurations: both widths, rates from all ones to
-// rates whose sums sink far below the double range.
-std::vector<std::string> symbol_lines() {
+// Sixteen symbol-code configurations: each of the code's widths (the
+// standard ones by default), rates from all ones to rates whose sums sink
+// far below the double range.
+std::vector<std::string> symbol_lines(eccfit::width_list widths = eccfit::standard_width_list) {
     const char* rates[] = {
         "1 1 1 1 1 1 1 1 1 1 1 1",
         "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2",
@@ -38,8 +38,8 @@ std::vector<std::string> symbol_lines() {
         "100 50 10 5 1 0.5 0.1 0.05 0.01 0.005 0.001 0.0005",
     };
     std::vector<std::string> lines;
-    for (const char* width : {"x4", "x8"})
-        for (const char* r : rates) lines.push_back(std::string("1 ") + width + " " + r);
+    for (int w = 0; w < widths.count; ++w)
+        for (const char* r : rates) lines.push_back(std::string("1 ") + widths.widths[w].name + " " + r);
     return lines;
 }
 
@@ -107,14 +107,25 @@ void batch(benchmark::State& state, const eccfit::program_spec& program, const s
     state.SetItemsProcessed(state.iterations() * batch_rounds * static_cast<std::int64_t>(lines.size()));
 }
 
-BENCHMARK_CAPTURE(batch, bitwise, eccfit::secded_program, secded_lines(), 0);
-BENCHMARK_CAPTURE(batch, bitwise_csv, eccfit::secded_program, secded_lines(), 1);
-BENCHMARK_CAPTURE(batch, bitwise_csv_log10, eccfit::secded_program, secded_lines(), 2);
-BENCHMARK_CAPTURE(batch, symbol_one, eccfit::single_chip_program, symbol_lines(), 0);
-BENCHMARK_CAPTURE(batch, symbol_one_csv, eccfit::single_chip_program, symbol_lines(), 1);
-BENCHMARK_CAPTURE(batch, symbol_two, eccfit::double_chip_program, symbol_lines(), 0);
-BENCHMARK_CAPTURE(batch, symbol_two_csv, eccfit::double_chip_program, symbol_lines(), 1);
-BENCHMARK_CAPTURE(batch, symbol_two_csv_log10, eccfit::double_chip_program, symbol_lines(), 2);
+void grouped(benchmark::State& state, const eccfit::program_spec& program, const std::vector<std::string>& lines);
+
+// Every code's program by the registry, named by the program without its
+// "eccfit_": batch/bitwise, batch/symbol_one_csv, grouped/symbol_two and so
+// on.
+const bool registered = [] {
+    for (const eccfit::code& c : eccfit::codes) {
+        std::string name = std::string(c.program.name).substr(std::string("eccfit_").size());
+        std::vector<std::string> lines = c.model ? symbol_lines(c.widths) : secded_lines();
+        const char* const outputs[] = {"", "_csv", "_csv_log10"};
+        for (int output = 0; output < 3; ++output)
+            benchmark::RegisterBenchmark(("batch/" + name + outputs[output]).c_str(), batch, std::cref(c.program),
+                                         lines, output);
+        if (c.model) benchmark::RegisterBenchmark(("grouped/" + name).c_str(), grouped, std::cref(c.program), lines);
+    }
+    return true;
+}();
+
+// The double-chip-detect code on rates of each kind.
 BENCHMARK_CAPTURE(batch, realistic, eccfit::double_chip_program, rate_lines(realistic), 0);
 BENCHMARK_CAPTURE(batch, quarter_zero, eccfit::double_chip_program, rate_lines(quarter_zero), 0);
 BENCHMARK_CAPTURE(batch, one_far, eccfit::double_chip_program, rate_lines(one_far), 0);
@@ -196,8 +207,6 @@ void grouped(benchmark::State& state, const eccfit::program_spec& program, const
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
-BENCHMARK_CAPTURE(grouped, symbol_one, eccfit::single_chip_program, symbol_lines());
-BENCHMARK_CAPTURE(grouped, symbol_two, eccfit::double_chip_program, symbol_lines());
 
 #ifdef ECCFIT_HAVE_X87
 using eccfit::testing::x87_precision_53;

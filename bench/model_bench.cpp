@@ -3,8 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <eccfit/secded/secded_model.h>
-#include <eccfit/symbol/double_chip_model.h>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <eccfit/codes/registry.h>
 #include <eccfit/symbol/fault_blocks.h>
 #include <eccfit/symbol/single_chip_model.h>
 #include <eccfit/tests/oracle/long_double_models.h>
@@ -19,7 +22,7 @@ using eccfit::real;
 constexpr double tenths[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
 constexpr double late_zero[12] = {0.1, 0.3, 0.5, 0.7, 0.9, 0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
 
-eccfit::symbol_command_line line(const double (&rates)[12]) {
+eccfit::symbol_command_line line(const double* rates) {
     eccfit::symbol_command_line l;
     l.scale_factor = real(1);
     l.device_count = real(36);
@@ -27,49 +30,41 @@ eccfit::symbol_command_line line(const double (&rates)[12]) {
     return l;
 }
 
-void secded_real(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(eccfit::secded_class_rates());
+// Each code's model through the registry: a fixed code's rates, or a
+// symbol code's pass on one configuration and on a full group side by
+// side (per configuration), at 36 devices.
+void fixed_real(benchmark::State& state, const eccfit::code& c) {
+    for (auto _ : state) benchmark::DoNotOptimize(c.program.fixed_rates());
 }
-BENCHMARK(secded_real);
 
-template <const double (&rates)[12]>
-void single_chip_real(benchmark::State& state) {
-    auto in = eccfit::make_single_chip_inputs(line(rates));
+void symbol_real(benchmark::State& state, const eccfit::code& c, const double* rates, std::size_t count) {
+    eccfit::symbol_command_line lines[eccfit::fault_group_size];
+    for (std::size_t k = 0; k < count; ++k) lines[k] = line(rates);
+    eccfit::class_rates out[eccfit::fault_group_size];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(in);
-        benchmark::DoNotOptimize(eccfit::single_chip_class_rates(in));
-    }
-}
-BENCHMARK_TEMPLATE(single_chip_real, tenths);
-BENCHMARK_TEMPLATE(single_chip_real, late_zero);
-
-template <const double (&rates)[12]>
-void double_chip_real(benchmark::State& state) {
-    auto in = eccfit::make_double_chip_inputs(line(rates));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(in);
-        benchmark::DoNotOptimize(eccfit::double_chip_class_rates(in));
-    }
-}
-BENCHMARK_TEMPLATE(double_chip_real, tenths);
-BENCHMARK_TEMPLATE(double_chip_real, late_zero);
-
-// A full group of configurations side by side, per configuration.
-template <const double (&rates)[12]>
-void single_chip_grouped(benchmark::State& state) {
-    constexpr std::size_t n = eccfit::fault_group_size;
-    eccfit::single_chip_inputs in[n];
-    for (auto& x : in) x = eccfit::make_single_chip_inputs(line(rates));
-    eccfit::class_rates out[n];
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(in);
-        eccfit::single_chip_class_rates(in, out, n);
+        benchmark::DoNotOptimize(lines);
+        c.model(lines, out, count);
         benchmark::DoNotOptimize(out);
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
-BENCHMARK_TEMPLATE(single_chip_grouped, tenths);
-BENCHMARK_TEMPLATE(single_chip_grouped, late_zero);
+
+const bool registered = [] {
+    for (const eccfit::code& c : eccfit::codes) {
+        std::string key = c.key;
+        if (!c.model) {
+            benchmark::RegisterBenchmark((key + "_real").c_str(), fixed_real, std::cref(c));
+            continue;
+        }
+        for (auto [name, rates] : {std::pair{"tenths", tenths}, std::pair{"late_zero", late_zero}}) {
+            benchmark::RegisterBenchmark((key + "_real<" + name + ">").c_str(), symbol_real, std::cref(c), rates,
+                                         std::size_t{1});
+            benchmark::RegisterBenchmark((key + "_grouped<" + name + ">").c_str(), symbol_real, std::cref(c), rates,
+                                         eccfit::fault_group_size);
+        }
+    }
+    return true;
+}();
 
 // The fault-count blocks of a full group on each set of vector
 // instructions the processor has, per configuration.

@@ -7,7 +7,7 @@
 # tree as copies. Made at configure time, before the probes include them.
 set(ECCFIT_LINKED_INCLUDE ${PROJECT_BINARY_DIR}/headers)
 file(MAKE_DIRECTORY ${ECCFIT_LINKED_INCLUDE}/eccfit)
-foreach(dir kernel frame secded symbol python fuzz web bench tests)
+foreach(dir kernel frame secded symbol codes python fuzz web bench tests)
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${ECCFIT_LINKED_INCLUDE}/eccfit/${dir} RESULT linked SYMBOLIC)
   if(NOT linked EQUAL 0)
     message(FATAL_ERROR "cannot link ${ECCFIT_LINKED_INCLUDE}/eccfit/${dir} to ${PROJECT_SOURCE_DIR}/${dir}: ${linked}")

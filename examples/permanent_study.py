@@ -17,10 +17,7 @@ else build/bin beside this folder.
 """
 
 import io
-import pathlib
-import shutil
 import subprocess
-import sys
 
 import matplotlib
 
@@ -29,12 +26,9 @@ import matplotlib.pyplot as plt
 import numpy as np
 import pandas as pd
 
-# Not resolved: a link to the examples keeps build/ beside the link.
-here = pathlib.Path(__file__).absolute().parent
-on_path = shutil.which("eccfit_symbol_one")
-default_bin = pathlib.Path(on_path).parent if on_path else here.parent / "build" / "bin"
-bin_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default_bin
-png = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("permanent_study.png")
+import programs
+
+bin_dir, png = programs.arguments(__file__, "permanent_study.png")
 
 transient = dict(tr0=14.07517, tr1=0.08066, tr2=1.53254, tr3=2.29881, tr4=1.65353, tr5=0.0)
 permanent = np.logspace(-3, 3, 25)  # four a decade

@@ -16,9 +16,7 @@ the current folder by default, wherever the script is run from.
 
 import io
 import pathlib
-import shutil
 import subprocess
-import sys
 
 import matplotlib
 
@@ -27,12 +25,10 @@ import matplotlib.pyplot as plt
 import numpy as np
 import pandas as pd
 
-# Not resolved: a link to the examples keeps build/ beside the link.
+import programs
+
 here = pathlib.Path(__file__).absolute().parent
-on_path = shutil.which("eccfit_symbol_one")
-default_bin = pathlib.Path(on_path).parent if on_path else here.parent / "build" / "bin"
-bin_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default_bin
-png = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("study.png")
+bin_dir, png = programs.arguments(__file__, "study.png")
 
 tables = []
 for program in ("eccfit_symbol_one", "eccfit_symbol_two"):

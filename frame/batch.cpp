@@ -16,9 +16,9 @@
 #include <eccfit/frame/batch_line.h>
 #include <eccfit/frame/csv_input.h>
 #include <eccfit/frame/job_messages.h>
-#include <eccfit/frame/json.h>
 #include <eccfit/frame/jsonl_input.h>
 #include <eccfit/frame/line_reader.h>
+#include <eccfit/frame/message.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/printed.h>
 #include <eccfit/frame/quote.h>
@@ -185,11 +185,6 @@ struct chunk {
     std::atomic<std::size_t> pending{0};  // tasks still being computed
 };
 
-void write_error(byte_sink& err, const program_spec& program, const std::string& text) {
-    std::string line = std::string(program.name) + ": " + text + "\n";
-    err.write(line.data(), line.size());
-}
-
 // An input of the batch: "-" is the run's standard input; any other name a
 // file opened for reading, closed when it goes. No source, and the errno
 // in `error`, when it cannot be opened.
@@ -265,7 +260,7 @@ private:
     template <class table>
     bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
     bool take_columns(const csv_columns& columns, const std::string& at);
-    bool distinct_keys(const csv_columns& columns);
+    bool distinct_names(const csv_columns& columns);
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -413,7 +408,7 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
     }
     if (input.has_header && !columns_taken_) {
         columns_taken_ = true;
-        if (run_.format.kind == output_kind::jsonl && !distinct_keys(input.columns)) return false;
+        if (run_.format.name_clash && !distinct_names(input.columns)) return false;
         if (!take_columns(input.columns, where(run_, input.record_line))) return false;
     }
     switch (step) {
@@ -429,15 +424,10 @@ bool pipeline::take_table_line(table& input, batch_slot& slot, line_reader::stat
     return false;
 }
 
-// JSON Lines output keeps one value per key: names that give the same key
-// would lose a column unseen.
-bool pipeline::distinct_keys(const csv_columns& columns) {
-    const std::vector<std::string>& names = columns.names;
-    std::size_t first = 0, second = 0;
-    if (!find_same_json_key(names, first, second)) return true;
-    usage_ = "the header's names " + quote(names[first]) + " and " + quote(names[second]) + " (columns " +
-             std::to_string(columns.kept[first] + 1) + " and " + std::to_string(columns.kept[second] + 1) +
-             ") give the same JSON key";
+// Whether the output format takes the table's column names.
+bool pipeline::distinct_names(const csv_columns& columns) {
+    usage_ = run_.format.name_clash(columns.names, columns.kept);
+    if (usage_.empty()) return true;
     ended_ = true;
     return false;
 }
@@ -510,16 +500,16 @@ bool pipeline::print(chunk& c) {
             // Messages stand after the output of the lines before them.
             if (!out_.flush()) return false;
             std::string at = where(run_, slot.number);
-            for (const std::string& w : slot.warnings) write_error(err_, run_.program, at + w);
+            for (const std::string& w : slot.warnings) write_message(err_, run_.program.name, at + w);
             if (slot.outcome == batch_slot::failed) {
-                write_error(err_, run_.program, at + slot.text);
+                write_message(err_, run_.program.name, at + slot.text);
                 failed_ = true;
             }
             // A line of fields that went wrong with a comma in it may well
             // be CSV read as fields: one hint a run.
             if (!run_.columns && !run_.hinted && slot.line.find(',') != std::string::npos) {
                 run_.hinted = true;
-                write_error(err_, run_.program, "hint: if the input is CSV, read it with '--input-format=csv'");
+                write_message(err_, run_.program.name, "hint: if the input is CSV, read it with '--input-format=csv'");
             }
         }
         if (slot.outcome == batch_slot::printed) out_.append(slot.text);
@@ -566,14 +556,14 @@ int pipeline::run() {
         return 1;
     }
     if (!out_.flush()) {
-        write_error(err_, run_.program, out_.failure());
+        write_message(err_, run_.program.name, out_.failure());
         return 1;
     }
     fatal_ = stop;
     if (read_failed_ && !stop) {
         bool standard = !run_.source || std::strcmp(run_.source, "-") == 0;
         std::string what = standard ? std::string("standard input") : quote(run_.source);
-        write_error(err_, run_.program, "cannot read " + what + ": " + std::strerror(lines_.error()));
+        write_message(err_, run_.program.name, "cannot read " + what + ": " + std::strerror(lines_.error()));
         return 1;
     }
     return failed_ ? 1 : 0;
@@ -581,15 +571,12 @@ int pipeline::run() {
 
 }  // namespace
 
-int run_batch(const program_spec& program, const command_line& options, byte_source& in, output_buffer& out,
-              byte_sink& err) {
+int run_batch(const program_spec& program, const command_line& options, const class_rates* fixed, byte_source& in,
+              output_buffer& out, byte_sink& err) {
     try {
         int jobs = options.jobs > 0 ? options.jobs : std::min(usable_cpus(), max_jobs);
-        class_rates fixed;
-        if (program.fixed_rates) fixed = program.fixed_rates();
-        const output_format& format = output_format_for(options.output);
-        const class_rates* rates = program.fixed_rates ? &fixed : nullptr;
-        run_context run{program,       options, rates,   format,  field_layout(program, options),
+        const output_format& format = *options.output;
+        run_context run{program,       options, fixed,   format,  field_layout(program, options),
                         nullptr,       nullptr, nullptr, nullptr, false,
                         std::string(), false};
         // With a table as input the header follows the input's own.
@@ -606,7 +593,7 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
             if (!file.source) {
                 // After what the inputs before it printed.
                 if (!out.flush()) break;
-                write_error(err, program, quote(files[i]) + ": " + std::strerror(file.error));
+                write_message(err, program.name, quote(files[i]) + ": " + std::strerror(file.error));
                 status = 1;
                 continue;
             }
@@ -629,7 +616,7 @@ int run_batch(const program_spec& program, const command_line& options, byte_sou
         // A table that never came still gets its header, as the fields have.
         if (table && !run.header_out) out.append(format.header(run.layout));
         if (!out.flush()) {
-            write_error(err, program, out.failure());
+            write_message(err, program.name, out.failure());
             return 1;
         }
         return status;

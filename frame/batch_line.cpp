@@ -1,17 +1,12 @@
 #include <eccfit/frame/batch_line.h>
 
+#include <eccfit/frame/input_line.h>
+
 namespace eccfit {
 
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 std::size_t control_character(std::string_view line) {
-    std::size_t n = line.size();
-    if (n > 0 && line[n - 1] == '\r') --n;
-    for (std::size_t i = 0; i < n; ++i) {
+    line = line_body(line);
+    for (std::size_t i = 0; i < line.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(line[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7f) return i;
     }
@@ -22,11 +17,11 @@ int split_batch_line(std::string& line, int wanted, std::vector<const char*>& fi
     if (extra) *extra = nullptr;
     fields.clear();
     fields.reserve(static_cast<std::size_t>(wanted > 0 ? wanted : 0));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (ends_in_cr(line)) line.pop_back();
+    if (is_comment_or_blank(line)) return -1;
     char* c = line.data();
     char* end = c + line.size();
     while (c != end && is_blank(*c)) ++c;
-    if (c == end || *c == '#') return -1;
     while (c != end && static_cast<int>(fields.size()) < wanted) {
         fields.push_back(c);
         while (c != end && !is_blank(*c)) ++c;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <eccfit/frame/long_option.h>
+#include <eccfit/frame/message.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
@@ -61,14 +62,36 @@ struct word_choices {
 std::string range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
 
 // "text, csv or jsonl"
-std::string word_list(const word_choices& list) {
+template <class texts>
+std::string listed(const texts& words) {
     std::string text;
-    std::size_t count = list.words.size();
+    std::size_t count = words.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) text += i + 1 < count ? ", " : " or ";
-        text += list.words[i];
+        text += words[i];
     }
     return text;
+}
+
+std::string word_list(const word_choices& list) { return listed(list.words); }
+
+// The formats --log10 works with, whose records show columns; `before` and
+// `after` go around each name.
+std::string column_formats(const char* before = "", const char* after = "") {
+    std::vector<std::string> names;
+    for (std::string_view name : output_format_names())
+        if (find_output_format(name)->columns) names.push_back(before + std::string(name) + after);
+    return listed(names);
+}
+
+// What --help says of --output-format: each format, the default first.
+std::string output_format_help() {
+    std::string text;
+    for (std::string_view name : output_format_names()) {
+        const output_format* f = find_output_format(name);
+        text += std::string(name) + (f == &default_output_format() ? " (the default): " : ": ") + f->help + "; ";
+    }
+    return text + "for a single run as with --batch";
 }
 
 // A whole decimal number from `low` to `high`, with no more digits than
@@ -139,7 +162,7 @@ bool read_value(const option_def& option, const char* value, command_line& line)
     }
     std::string_view word = rule.words.words[match.index];
     if (option.id == option_id::output_format)
-        line.output = find_output_format(word)->kind;
+        line.output = find_output_format(word);
     else
         line.input = word == "csv" ? input_kind::csv : word == "jsonl" ? input_kind::jsonl : input_kind::fields;
     return true;
@@ -176,7 +199,7 @@ const option_def* read_long_option(int argc, const char* const* argv, int& i, co
     }
     switch (option.id) {
         case option_id::batch: line.batch = true; break;
-        case option_id::csv: line.output = output_kind::csv; break;
+        case option_id::csv: line.output = find_output_format("csv"); break;
         case option_id::help: line.action = command_line::help; break;
         case option_id::version: line.action = command_line::version; break;
         case option_id::log10: line.log10 = true; break;
@@ -279,10 +302,10 @@ command_line parse_command_line(const program_spec& program, int argc, const cha
     // same kind: its pass-through columns would vanish from text blocks.
     if (result.input != input_kind::fields) {
         result.batch = true;
-        if (!output) result.output = result.input == input_kind::csv ? output_kind::csv : output_kind::jsonl;
+        if (!output) result.output = find_output_format(result.input == input_kind::csv ? "csv" : "jsonl");
     }
-    if (result.log10 && result.output == output_kind::text)
-        return failed("option '--log10' needs '--output-format=csv' or '--output-format=jsonl'");
+    if (result.log10 && !result.output->columns)
+        return failed("option '--log10' needs " + column_formats("'--output-format=", "'"));
     if (jobs && !result.batch) return failed("option '--jobs' needs '--batch'");
     if (result.batch) {
         // The operands of a batch are the files it reads.
@@ -303,7 +326,7 @@ std::string missing_field_error(const program_spec& program, int given, const ch
 }
 
 std::string usage_message(const program_spec& program, const std::string& error) {
-    return std::string(program.name) + ": " + error + '\n' + usage_line(program) + "Try '" + program.name +
+    return message_line(program.name, error) + usage_line(program) + "Try '" + program.name +
            " --help' for more information.\n";
 }
 
@@ -325,12 +348,10 @@ std::string help_text(const program_spec& program) {
                   "one JSON object a line, the fields' keys holding strings or numbers; other columns and "
                   "keys pass through to the output; csv and jsonl imply --batch, and output in the same "
                   "format unless another is asked for");
-    append_option(help, "--output-format=FMT",
-                  "text (the default): the banner and six labelled lines; csv: a header row, then one row "
-                  "a configuration; jsonl: one JSON object a line; for a single run as with --batch");
+    append_option(help, "--output-format=FMT", output_format_help());
     append_option(help, "--csv", "the same as --output-format=csv");
     append_option(help, "--log10",
-                  "with csv or jsonl: six more columns or keys, the decimal logarithms of the six values");
+                  "with " + column_formats() + ": six more columns or keys, the decimal logarithms of the six values");
     append_option(help, "--digits=N",
                   "print N significant digits (" + unbroken(range(min_digits, max_digits)) + ") instead of " +
                       std::to_string(default_digits));

@@ -27,16 +27,16 @@ enum class input_kind { fields, csv, jsonl };
 struct command_line {
     enum action_t { run, help, version, usage_error } action = run;
     int digits = default_digits;
-    bool batch = false;                      // configurations come from files or standard input, one a line
-    output_kind output = output_kind::text;  // unless asked for, CSV or JSON Lines input gives its own
-    input_kind input = input_kind::fields;   // csv and jsonl imply batch
-    bool log10 = false;                      // CSV and JSON Lines add the decimal logarithms
-    bool strict = false;                     // a number not read in full is an error, not a warning
-    bool unnormalised = false;               // the model's own class rates, without the rescaling to 40.33
-    int jobs = 0;                            // batch configurations computed at once; 0: one per usable CPU
-    std::vector<const char*> fields;         // the positional arguments, extras included
-    std::vector<const char*> files;  // in a batch: the FILE operands, "-" for standard input; none: standard input
-    std::string error;               // what was wrong, for usage_error
+    bool batch = false;  // configurations come from files or standard input, one a line
+    const output_format* output = &default_output_format();  // unless asked for, a table as input gives its own
+    input_kind input = input_kind::fields;                   // csv and jsonl imply batch
+    bool log10 = false;                                      // CSV and JSON Lines add the decimal logarithms
+    bool strict = false;                                     // a number not read in full is an error, not a warning
+    bool unnormalised = false;        // the model's own class rates, without the rescaling to 40.33
+    int jobs = 0;                     // batch configurations computed at once; 0: one per usable CPU
+    std::vector<const char*> fields;  // the positional arguments, extras included
+    std::vector<const char*> files;   // in a batch: the FILE operands, "-" for standard input; none: standard input
+    std::string error;                // what was wrong, for usage_error
 };
 
 // What an argument before "--" is. An option starts with "--", or is "-"

@@ -17,6 +17,12 @@ bool may_start_formula(char c) { return c == '=' || c == '+' || c == '-' || c ==
 
 }  // namespace
 
+bool needs_csv_quotes(std::string_view cell) {
+    for (char c : cell)
+        if (c == csv_separator || c == csv_quote || c == '\r' || c == '\n') return true;
+    return false;
+}
+
 bool is_plain_number(std::string_view text) {
     if (text == "-inf" || text == "-nan") return true;
     std::size_t i = 0;
@@ -34,18 +40,18 @@ bool is_plain_number(std::string_view text) {
 
 void append_csv_field(std::string& row, std::string_view field) {
     bool guard = !field.empty() && may_start_formula(field[0]) && !is_plain_number(field);
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needs_csv_quotes(field)) {
         if (guard) row += '\'';
         row += field;
         return;
     }
-    row += '"';
+    row += csv_quote;
     if (guard) row += '\'';
     for (char c : field) {
-        if (c == '"') row += '"';
+        if (c == csv_quote) row += csv_quote;
         row += c;
     }
-    row += '"';
+    row += csv_quote;
 }
 
 }  // namespace eccfit

@@ -8,6 +8,15 @@
 
 namespace eccfit {
 
+// The dialect the programs read and write: cells separated by commas; a
+// cell that holds a comma, a double quote, a CR or an LF goes in double
+// quotes, with its quotes doubled. A record ends at its line end, LF (or
+// CR LF, as read), but inside quotes a line end is part of the cell.
+constexpr char csv_separator = ',';
+constexpr char csv_quote = '"';
+// Whether a cell must go in quotes to read back as it is.
+bool needs_csv_quotes(std::string_view cell);
+
 // Whether the text is a decimal number and nothing else: a sign, digits
 // with a point among or around them, an exponent ("-1", "+5", "1e-5",
 // "-.5E+3"); or "-inf" or "-nan" as the programs print them, which a

@@ -12,18 +12,14 @@ namespace {
 
 std::string header(const output_layout& layout) {
     std::string row;
-    append_csv_field(row, "code");
+    append_csv_field(row, code_name);
     for (const std::string& name : layout.columns) {
-        row += ',';
+        row += csv_separator;
         append_csv_field(row, name);
     }
-    for (int c = 0; c < class_count; ++c) {
-        row += ',';
-        row += rate_name(c);
-    }
-    for (int c = 0; layout.log10 && c < class_count; ++c) {
-        row += ',';
-        row += log10_name(c);
+    for (const std::string& name : value_names(layout.log10)) {
+        row += csv_separator;
+        append_csv_field(row, name);
     }
     return row += '\n';
 }
@@ -31,15 +27,15 @@ std::string header(const output_layout& layout) {
 void row(std::string& out, const output_layout& layout, const output_record& record) {
     append_csv_field(out, layout.code);
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-        out += ',';
+        out += csv_separator;
         append_csv_field(out, record.cells[i]);
     }
     for (int c = 0; c < class_count; ++c) {
-        out += ',';
+        out += csv_separator;
         format_to(out, record.printed[c], layout.digits);
     }
     for (int c = 0; layout.log10 && c < class_count; ++c) {
-        out += ',';
+        out += csv_separator;
         append_log10_text(out, record.printed[c]);
     }
     out += '\n';
@@ -47,6 +43,7 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
 
 }  // namespace
 
-const output_format csv_format = {output_kind::csv, "csv", header, row, 2};
+extern const output_format csv_format;
+const output_format csv_format = {"csv", "a header row, then one row a configuration", true, header, row, 2, nullptr};
 
 }  // namespace eccfit

@@ -3,10 +3,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <eccfit/frame/csv.h>
+#include <eccfit/frame/input_line.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
 #include <eccfit/frame/rate_names.h>
-#include <eccfit/kernel/class_rates.h>
 
 namespace eccfit {
 
@@ -32,34 +33,34 @@ bool csv_records::take(std::string_view line) {
         cell = &current();
         state_ = cell_start;
     };
-    bool cr = !line.empty() && line.back() == '\r';
-    if (cr) line.remove_suffix(1);
+    const bool cr = ends_in_cr(line);
+    line = line_body(line);
     for (char c : line) {
         switch (state_) {
             case cell_start:
-                if (c == '"') {
+                if (c == csv_quote) {
                     state_ = quoted;
                     break;
                 }
                 state_ = plain;
                 [[fallthrough]];
             case plain:
-                if (c == ',')
+                if (c == csv_separator)
                     next_cell();
                 else
                     *cell += c;  // a quote inside an unquoted cell is kept, as readers do
                 break;
             case quoted:
-                if (c == '"')
+                if (c == csv_quote)
                     state_ = after_quote;
                 else
                     *cell += c;
                 break;
             case after_quote:
-                if (c == '"') {
-                    *cell += '"';
+                if (c == csv_quote) {
+                    *cell += csv_quote;
                     state_ = quoted;
-                } else if (c == ',') {
+                } else if (c == csv_separator) {
                     next_cell();
                 } else {
                     if (error.empty()) error = "text after the closing quote of cell " + std::to_string(count);
@@ -81,8 +82,8 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -96,11 +97,10 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // A column the programs write: the code, a class rate or its logarithm.
-bool is_output_name(std::string_view name) {
-    if (same_name(name, "code")) return true;
-    for (int c = 0; c < class_count; ++c) {
-        if (same_name(name, rate_name(c)) || same_name(name, log10_name(c))) return true;
-    }
+bool is_output_name(std::string_view name, const std::vector<std::string>& value_columns) {
+    if (same_name(name, code_name)) return true;
+    for (const std::string& value : value_columns)
+        if (same_name(name, value)) return true;
     return false;
 }
 
@@ -116,6 +116,7 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
     // Pass-through columns by name, to find repeats in one look each: a
     // header may have a hundred thousand columns.
     std::unordered_map<std::string_view, std::size_t> passed;
+    const std::vector<std::string> value_columns = value_names(true);
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& name = header[i];
         auto repeated = [&](std::size_t first) {
@@ -133,7 +134,7 @@ bool read_csv_header(const program_spec& program, const std::vector<std::string>
             columns.names.push_back(program.field_keys[field]);
             continue;
         }
-        if (is_output_name(name)) continue;
+        if (is_output_name(name, value_columns)) continue;
         auto seen = passed.emplace(name, i);
         if (!seen.second) return repeated(seen.first->second);
         columns.kept.push_back(i);
@@ -168,17 +169,6 @@ bool map_csv_row(const csv_columns& columns, const std::vector<std::string>& row
     for (std::size_t column : columns.kept) cells.push_back(row[column]);
     return true;
 }
-
-namespace {
-
-// Nothing but blanks, or '#' as the first character other than a blank.
-bool is_comment_or_blank(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string_view::npos || line[first] == '#';
-}
-
-}  // namespace
 
 csv_input::step csv_input::take(std::string_view line, unsigned long long number) {
     if (!records_.open()) {

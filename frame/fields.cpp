@@ -53,8 +53,8 @@ real field_reader::number(const char* text) {
     return value;
 }
 
-std::string warning_message(const partial_number& p) {
-    return "warning: " + p.text + (p.out_of_range ? " out of range, read as " : " read as ") + p.read_as;
+std::string partial_message(const partial_number& p) {
+    return p.text + (p.out_of_range ? " out of range, read as " : " read as ") + p.read_as;
 }
 
 std::string strict_message(const partial_number& p) {

@@ -23,9 +23,9 @@ struct field_reader {
     real number(const char* text);
 };
 
-// "warning: '1,5' read as 1", "warning: '1e4000' out of range, read as
-// inf": the run goes on.
-std::string warning_message(const partial_number& p);
+// "'1,5' read as 1", "'1e4000' out of range, read as inf": what the
+// warning says when the run goes on.
+std::string partial_message(const partial_number& p);
 // "invalid number '1,5' (read as 1)", "invalid number '1e4000' (out of
 // range, read as inf)": with --strict the configuration fails.
 std::string strict_message(const partial_number& p);

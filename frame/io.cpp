@@ -53,11 +53,6 @@ long stream_source::read(char* buf, std::size_t n) {
 
 bool stream_source::may_wait() { return !in_.rdbuf() || in_.rdbuf()->in_avail() <= 0; }
 
-void write_out_of_memory(byte_sink& err, const char* program) {
-    static constexpr char text[] = ": out of memory\n";
-    if (err.write(program, std::strlen(program))) err.write(text, sizeof text - 1);
-}
-
 bool stream_sink::write(const char* data, std::size_t n) {
     out_.write(data, static_cast<std::streamsize>(n));
     return static_cast<bool>(out_.flush());

@@ -31,10 +31,6 @@ public:
     int error = 0;
 };
 
-// "program: out of memory" and its line end, written in pieces: there may be
-// no memory left to build the line in.
-void write_out_of_memory(byte_sink& err, const char* program);
-
 class fd_source : public byte_source {
 public:
     explicit fd_source(int fd) : fd_(fd) {}

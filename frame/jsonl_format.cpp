@@ -4,6 +4,7 @@
 
 #include <eccfit/frame/json.h>
 #include <eccfit/frame/output_format.h>
+#include <eccfit/frame/quote.h>
 #include <eccfit/frame/rate_names.h>
 #include <eccfit/kernel/format.h>
 
@@ -14,7 +15,9 @@ namespace {
 std::string no_header(const output_layout&) { return std::string(); }
 
 void object(std::string& out, const output_layout& layout, const output_record& record) {
-    out += "{\"code\":";
+    out += '{';
+    append_json_string(out, code_name);
+    out += ':';
     append_json_string(out, layout.code);
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         out += ',';
@@ -37,8 +40,19 @@ void object(std::string& out, const output_layout& layout, const output_record& 
     out += "}\n";
 }
 
+// An object keeps one value per key: names that give the same key would
+// lose a column unseen.
+std::string same_key(const std::vector<std::string>& names, const std::vector<std::size_t>& columns) {
+    std::size_t first = 0, second = 0;
+    if (!find_same_json_key(names, first, second)) return std::string();
+    return "the header's names " + quote(names[first]) + " and " + quote(names[second]) + " (columns " +
+           std::to_string(columns[first] + 1) + " and " + std::to_string(columns[second] + 1) +
+           ") give the same JSON key";
+}
+
 }  // namespace
 
-const output_format jsonl_format = {output_kind::jsonl, "jsonl", no_header, object, 6};
+extern const output_format jsonl_format;
+const output_format jsonl_format = {"jsonl", "one JSON object a line", true, no_header, object, 6, same_key};
 
 }  // namespace eccfit

@@ -1,5 +1,6 @@
 #include <eccfit/frame/jsonl_input.h>
 
+#include <eccfit/frame/input_line.h>
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/frame/quote.h>
 #include <eccfit/frame/utf8.h>
@@ -196,15 +197,10 @@ private:
     std::size_t at_ = 0;
 };
 
-bool is_comment_or_blank(std::string_view line) {
-    std::size_t first = line.find_first_not_of(" \t\r");
-    return first == std::string_view::npos || line[first] == '#';
-}
-
 }  // namespace
 
 bool read_json_object(std::string_view line, std::vector<json_member>& members, std::string& error) {
-    json_reader reader(line);
+    json_reader reader(line_body(line));  // its CR is no part of the object
     if (reader.object(members)) return true;
     error = "not a JSON object: " + reader.error;
     return false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <eccfit/frame/input_line.h>
+
 namespace eccfit {
 
 bool line_reader::refill() {
@@ -49,7 +51,7 @@ line_reader::status line_reader::next(std::string& text) {
     // A CR before the LF belongs to the line end, not to the line: one byte
     // more is held, and kept only if it is that CR.
     auto ended = [&] {
-        if (!skipping && text.size() > max_ && text.back() != '\r') skip();
+        if (!skipping && text.size() > max_ && !ends_in_cr(text)) skip();
         return skipping ? too_long : line;
     };
     for (;;) {

@@ -5,32 +5,21 @@
 
 namespace eccfit {
 
-namespace {
+// The registry, which the build makes from its list of formats.
+extern const output_format* const registered_formats[];
+extern const std::size_t registered_format_count;
 
-// The registry: one line a format.
-const output_format* const formats[] = {
-    &text_format,
-    &csv_format,
-    &jsonl_format,
-};
-
-}  // namespace
-
-const output_format& output_format_for(output_kind kind) {
-    for (const output_format* f : formats)
-        if (f->kind == kind) return *f;
-    return text_format;
-}
+const output_format& default_output_format() { return *registered_formats[0]; }
 
 std::vector<std::string_view> output_format_names() {
     std::vector<std::string_view> names;
-    for (const output_format* f : formats) names.push_back(f->name);
+    for (std::size_t i = 0; i < registered_format_count; ++i) names.push_back(registered_formats[i]->name);
     return names;
 }
 
 const output_format* find_output_format(std::string_view name) {
-    for (const output_format* f : formats)
-        if (name == f->name) return f;
+    for (std::size_t i = 0; i < registered_format_count; ++i)
+        if (name == registered_formats[i]->name) return registered_formats[i];
     return nullptr;
 }
 

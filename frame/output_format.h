@@ -3,8 +3,10 @@
 // the command line; the format turns each configuration into text. Records
 // are formatted into strings the caller owns, one per thread if it likes:
 // a format keeps no state, so any number of threads may use it at once.
-// A new format is a file that defines its output_format and a line in the
-// registry (output_format.cpp).
+// A new format is one file, NAME_format.cpp, that defines its output_format
+// NAME_format, and its name in the list of formats in frame/CMakeLists.txt,
+// from which the build makes the registry: the command line, its help and
+// its messages take the formats from there.
 
 #include <cstddef>
 #include <string>
@@ -15,9 +17,6 @@
 #include <eccfit/kernel/format.h>
 
 namespace eccfit {
-
-// The formats, as a command line picks one.
-enum class output_kind { text, csv, jsonl };
 
 // What every record of a run shares.
 struct output_layout {
@@ -35,8 +34,11 @@ struct output_record {
 };
 
 struct output_format {
-    output_kind kind;
     const char* name;  // as --output-format names it
+    const char* help;  // what --help says of it
+    // Whether its records show the input columns, and so can show the
+    // decimal logarithms of the six values beside them.
+    bool columns;
     // What goes before the first record, once per run: a header, or nothing.
     std::string (*header)(const output_layout& layout);
     // Appends one record to `out`.
@@ -44,14 +46,14 @@ struct output_format {
     // The most bytes a record writes for one byte of a cell, or of a
     // column name, that it shows: escapes and doubled quotes.
     std::size_t growth;
+    // For a format whose column names must differ in more than their bytes,
+    // or null: what is wrong with a table's `names` (found in its `columns`,
+    // numbered from 0), or nothing when they will do.
+    std::string (*name_clash)(const std::vector<std::string>& names, const std::vector<std::size_t>& columns);
 };
 
-extern const output_format text_format;   // the banner, then six "label:value" lines
-extern const output_format csv_format;    // a header row, then one row a configuration
-extern const output_format jsonl_format;  // one JSON object a line
-
-// The registered format of that kind.
-const output_format& output_format_for(output_kind kind);
+// The format of a run that asks for none: the first registered.
+const output_format& default_output_format();
 // The registered format of that name, or nullptr.
 const output_format* find_output_format(std::string_view name);
 // The registered formats' names, in registry order.

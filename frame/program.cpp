@@ -13,6 +13,7 @@
 #include <eccfit/frame/cli.h>
 #include <eccfit/frame/io.h>
 #include <eccfit/frame/job_messages.h>
+#include <eccfit/frame/message.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/printed.h>
 #include <eccfit/frame/system.h>
@@ -28,27 +29,25 @@ namespace {
 constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
 #endif
 
-void write_line(byte_sink& err, const std::string& text) { err.write(text.data(), text.size()); }
-
 // Output that never arrived is a failure, not a success: a full disk or a
 // closed pipe must not leave a script with an exit status of 0.
 int finished(const program_spec& program, output_buffer& out, byte_sink& err) {
     if (out.flush()) return 0;
-    write_line(err, std::string(program.name) + ": " + out.failure() + "\n");
+    write_message(err, program.name, out.failure());
     return 1;
 }
 
 int usage_error(byte_sink& err, const program_spec& program, const std::string& error) {
-    write_line(err, usage_message(program, error));
+    std::string text = usage_message(program, error);
+    err.write(text.data(), text.size());
     return 2;
 }
 
-int run_once(const program_spec& program, const command_line& line, output_buffer& out, byte_sink& err) {
+int run_once(const program_spec& program, const command_line& line, const class_rates* fixed, output_buffer& out,
+             byte_sink& err) {
     model_job job;
     job.fields = line.fields.data();
-    class_rates fixed;
-    if (program.fixed_rates) fixed = program.fixed_rates();
-    program.run(&job, 1, program.fixed_rates ? &fixed : nullptr);
+    program.run(&job, 1, fixed);
     if (!job.ok) return usage_error(err, program, job.error);
     const char* extra = line.fields.size() > static_cast<std::size_t>(program.field_count)
                             ? line.fields[static_cast<std::size_t>(program.field_count)]
@@ -56,8 +55,8 @@ int run_once(const program_spec& program, const command_line& line, output_buffe
     std::vector<std::string> warnings;
     std::string error;
     if (!job_messages(job, extra, line.strict, warnings, error)) return usage_error(err, program, error);
-    for (const std::string& w : warnings) write_line(err, std::string(program.name) + ": " + w + '\n');
-    const output_format& format = output_format_for(line.output);
+    for (const std::string& w : warnings) write_message(err, program.name, w);
+    const output_format& format = *line.output;
     output_layout layout = field_layout(program, line);
     std::vector<std::string_view> cells(line.fields.begin(), line.fields.begin() + program.field_count);
     std::string text = format.header(layout);
@@ -79,8 +78,13 @@ int program_main(const program_spec& program, int argc, const char* const* argv,
             case command_line::usage_error: return usage_error(err, program, line.error);
             case command_line::run: break;
         }
-        if (line.batch) return run_batch(program, line, in, out, err);
-        return run_once(program, line, out, err);
+        // A model that takes nothing from its fields has the same rates for
+        // every configuration of the run.
+        class_rates fixed;
+        if (program.fixed_rates) fixed = program.fixed_rates();
+        const class_rates* rates = program.fixed_rates ? &fixed : nullptr;
+        if (line.batch) return run_batch(program, line, rates, in, out, err);
+        return run_once(program, line, rates, out, err);
     } catch (const std::bad_alloc&) {
         out.flush();
         write_out_of_memory(err, program.name);

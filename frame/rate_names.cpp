@@ -15,4 +15,11 @@ std::string_view rate_name(int c) {
 
 std::string log10_name(int c) { return "log10_" + std::string(rate_name(c)); }
 
+std::vector<std::string> value_names(bool log10) {
+    std::vector<std::string> names;
+    for (int c = 0; c < class_count; ++c) names.emplace_back(rate_name(c));
+    for (int c = 0; log10 && c < class_count; ++c) names.push_back(log10_name(c));
+    return names;
+}
+
 }  // namespace eccfit

@@ -22,6 +22,7 @@ void block(std::string& out, const output_layout& layout, const output_record& r
 
 }  // namespace
 
-const output_format text_format = {output_kind::text, "text", no_header, block, 0};
+extern const output_format text_format;
+const output_format text_format = {"text", "the banner and six labelled lines", false, no_header, block, 0, nullptr};
 
 }  // namespace eccfit

@@ -1,4 +1,4 @@
-// The three programs' frame, in process, checked as the whole-program
+// The programs' frame, in process, checked as the whole-program
 // target checks it (see program_run.h), with a stand-in for each model: the
 // command line, the fields and their warnings, batch and CSV input, the
 // threads, the output formats and the messages. A model's arithmetic costs
@@ -10,6 +10,10 @@
 // program (see programs.h); the rest is its arguments and input (see
 // argv_input.h).
 
+#include <array>
+#include <utility>
+
+#include <eccfit/codes/registry.h>
 #include <eccfit/fuzz/program_run.h>
 #include <eccfit/fuzz/programs.h>
 #include <eccfit/symbol/symbol_program.h>
@@ -33,24 +37,35 @@ class_rates stand_in_fixed_rates() {
     return rates;
 }
 
-// The program with its model replaced: everything it reads and prints is
-// the program's own.
-program_spec stand_in(const program_spec& program) {
-    program_spec p = program;
+// The symbol code `which`'s entry with the stand-in for its model.
+template <std::size_t which>
+void stand_in_entry(model_job* jobs, std::size_t count, const class_rates*) {
+    run_symbol_jobs(jobs, count, codes[which].widths, stand_in_model);
+}
+
+// The program of code `which` with its model replaced: everything it
+// reads and prints is the program's own.
+template <std::size_t which>
+program_spec stand_in() {
+    program_spec p = codes[which].program;
     if (p.fixed_rates)
         p.fixed_rates = stand_in_fixed_rates;
     else
-        p.run = symbol_entry<stand_in_model>;
+        p.run = stand_in_entry<which>;
     return p;
+}
+
+template <std::size_t... which>
+std::array<program_spec, code_count> stand_ins(std::index_sequence<which...>) {
+    return {stand_in<which>()...};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const program_spec stand_ins[] = {stand_in(fuzz::programs[0][0]), stand_in(fuzz::programs[1][0]),
-                                             stand_in(fuzz::programs[2][0])};
+    static const std::array<program_spec, code_count> programs = stand_ins(std::make_index_sequence<code_count>());
     fuzz::picked pick = fuzz::pick_program(data, size);
     std::size_t which = 0;
-    while (fuzz::programs[which] != &pick.program) ++which;
-    return fuzz::fuzz_program(stand_ins[which], data + pick.rest, size - pick.rest);
+    while (&codes[which].program != &pick.program) ++which;
+    return fuzz::fuzz_program(programs[which], data + pick.rest, size - pick.rest);
 }

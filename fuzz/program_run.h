@@ -168,9 +168,9 @@ inline int fuzz_program(const program_spec& program, const std::uint8_t* data, s
     if (line.action == command_line::help && r.out != help_text(program)) fail("help text", r.out, r.err);
     if (line.action == command_line::version && r.out != version_text(program)) fail("version text", r.out, r.err);
     if (line.action == command_line::run && !usage) {
-        if (line.output == output_kind::csv)
+        if (line.output == find_output_format("csv"))
             check_csv(program, line, r);
-        else if (line.output == output_kind::jsonl)
+        else if (line.output == find_output_format("jsonl"))
             check_jsonl(program, r);
         else
             check_blocks(program, r);

@@ -1,20 +1,16 @@
 #pragma once
-// The three programs, picked by the first line of a fuzz input: a
-// program's own name picks it, any other text one of them by its bytes, so
-// that every input runs some program and readable seeds say which.
+// The programs of the registry's codes, picked by the first line of a fuzz
+// input: a program's own name picks it, any other text one of them by its
+// bytes, so that every input runs some program and readable seeds say which.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/program_spec.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 
 namespace eccfit::fuzz {
-
-inline const program_spec* const programs[] = {&secded_program, &single_chip_program, &double_chip_program};
 
 struct picked {
     const program_spec& program;
@@ -27,10 +23,10 @@ inline picked pick_program(const std::uint8_t* data, std::size_t size) {
     std::string_view first(reinterpret_cast<const char*>(data), end);
     std::size_t rest = end < size ? end + 1 : size;
     unsigned sum = 0;
-    for (const program_spec* p : programs)
-        if (first == p->name) return {*p, rest};
+    for (std::size_t c = 0; c < code_count; ++c)
+        if (first == codes[c].program.name) return {codes[c].program, rest};
     for (char c : first) sum += static_cast<unsigned char>(c);
-    return {*programs[sum % 3], rest};
+    return {codes[sum % code_count].program, rest};
 }
 
 }  // namespace eccfit::fuzz

@@ -257,6 +257,17 @@ void comparisons(reader& in) {
         if (want[i] != got[i]) fail(names[i], x, 2, {want[i], 0}, {got[i], 0});
 }
 
+// A real made from a double or an int against the x87 unit's widening of
+// the same value.
+template <class number>
+void check_from(const char* what, number n) {
+    pc53 guard;
+    volatile number v = n;
+    volatile long double want = v;
+    real r(n);
+    check(what, r, want, &r, 1);
+}
+
 void conversions(reader& in, int op) {
     switch (op) {
         case 0: {  // from double, every bit pattern
@@ -265,11 +276,7 @@ void conversions(reader& in, int op) {
                 b = (b & ~(std::uint64_t{0x7ff} << 52)) | (std::uint64_t{in.take(1) & 1 ? 0x7ffu : 0u} << 52);
             double d;
             std::memcpy(&d, &b, sizeof d);
-            pc53 guard;
-            volatile double vd = d;
-            volatile long double want = vd;
-            real r(d);
-            check("from double", r, want, &r, 1);
+            check_from("from double", d);
             break;
         }
         case 1: {  // from int
@@ -278,11 +285,7 @@ void conversions(reader& in, int op) {
             std::int32_t i;
             std::memcpy(&i, &u, sizeof i);
             if (in.take(1) & 1) i = i == INT32_MIN ? i : -i;
-            pc53 guard;
-            volatile int vi = i;
-            volatile long double want = vi;
-            real r(i);
-            check("from int", r, want, &r, 1);
+            check_from("from int", i);
             break;
         }
         case 2: {  // to float and to double

@@ -16,11 +16,12 @@ std::string type_name(py::handle v) { return py::str(py::type::handle_of(v).attr
 
 }  // namespace
 
-code code_of(const std::string& name) {
-    if (name == "secded") return code::secded;
-    if (name == "single_chip") return code::single_chip;
-    if (name == "double_chip") return code::double_chip;
-    throw py::value_error("unknown code " + quote(name) + " (expected secded, single_chip or double_chip)");
+const code& code_of(const std::string& name) {
+    if (const code* c = code_named(name)) return *c;
+    std::string expected;
+    for (std::size_t c = 0; c < code_count; ++c)
+        expected += std::string(c == 0 ? "" : c + 1 < code_count ? ", " : " or ") + codes[c].key;
+    throw py::value_error("unknown code " + quote(name) + " (expected " + expected + ")");
 }
 
 std::string int_text(long long v) {

@@ -12,9 +12,9 @@
 
 namespace eccfit::python {
 
-// The code of one of the package's names for it (secded, single_chip,
-// double_chip); ValueError otherwise.
-code code_of(const std::string& name);
+// The code of one of the registry's keys (secded, single_chip, ...);
+// ValueError otherwise.
+const code& code_of(const std::string& name);
 
 // What is wrong with a cell that cannot be a field; `type` when it is its
 // type (a TypeError), not its value.

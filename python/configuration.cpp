@@ -1,11 +1,11 @@
 #include <eccfit/python/configuration.h>
 
+#include <algorithm>
+
 #include <eccfit/frame/fields.h>
 #include <eccfit/kernel/normaliser.h>
 #include <eccfit/symbol/command_line.h>
-#include <eccfit/symbol/double_chip_model.h>
 #include <eccfit/symbol/fault_blocks.h>
-#include <eccfit/symbol/single_chip_model.h>
 
 namespace eccfit::python {
 
@@ -18,14 +18,14 @@ int slot_of(int p) noexcept { return (p - 2) / 2 + ((p - 2) % 2 ? transient_slot
 // The one place that reads a configuration's fields as the command line
 // does: the library's reading function, given the texts; floats are put in
 // exactly afterwards rather than through a text.
-bool read_configuration(code c, const std::vector<field>& fields, symbol_command_line& line, std::string& error,
+bool read_configuration(const code& c, const std::vector<field>& fields, symbol_command_line& line, std::string& error,
                         std::vector<std::string>& warnings) {
     std::vector<const char*> texts;
     for (const field& f : fields) texts.push_back(f.is_text ? f.text.c_str() : "0");
     field_reader numbers;
-    if (c == code::secded) {
+    if (!c.model) {
         line.scale_factor = numbers.number(texts[0]);
-    } else if (!read_symbol_command_line(texts.data(), numbers, line, error)) {
+    } else if (!read_symbol_command_line(texts.data(), numbers, c.widths, line, error)) {
         return false;
     }
     // The command line's warning, without the program's name and "warning:".
@@ -43,26 +43,17 @@ bool read_configuration(code c, const std::vector<field>& fields, symbol_command
 
 }  // namespace
 
-int field_count(code c) noexcept { return c == code::secded ? 1 : symbol_field_count; }
+class_rates fixed_rates(const code& c) { return c.program.fixed_rates ? c.program.fixed_rates() : class_rates{}; }
 
-const char* banner(code c) noexcept {
-    switch (c) {
-        case code::secded: return "SECDED";
-        case code::single_chip: return "ChipkillSC";
-        case code::double_chip: return "ChipkillDC";
-    }
-    return "";
-}
-
-outcome run(code c, const std::vector<field>& fields, const class_rates& secded, bool unnormalised) {
+outcome run(const code& c, const std::vector<field>& fields, const class_rates& fixed, bool unnormalised) {
     outcome out;
-    run(c, &fields, &out, 1, secded, unnormalised);
+    run(c, &fields, &out, 1, fixed, unnormalised);
     return out;
 }
 
 std::size_t group_size() noexcept { return fault_group_size; }
 
-void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded,
+void run(const code& c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& fixed,
          bool unnormalised) {
     std::vector<symbol_command_line> lines(count);
     std::vector<outcome*> owner;
@@ -72,16 +63,11 @@ void run(code c, const std::vector<field>* fields, outcome* out, std::size_t cou
             owner.push_back(&out[k]);
     }
     const std::size_t n = owner.size();
-    std::vector<class_rates> rates(n, secded);
-    if (c == code::single_chip) {
-        std::vector<single_chip_inputs> in;
-        for (std::size_t v = 0; v < n; ++v) in.push_back(make_single_chip_inputs(lines[v]));
-        single_chip_class_rates(in.data(), rates.data(), n);
-    } else if (c == code::double_chip) {
-        std::vector<double_chip_inputs> in;
-        for (std::size_t v = 0; v < n; ++v) in.push_back(make_double_chip_inputs(lines[v]));
-        double_chip_class_rates(in.data(), rates.data(), n);
-    }
+    std::vector<class_rates> rates(n, fixed);
+    // The model takes at most a group at a time, as a program hands it one.
+    if (c.model)
+        for (std::size_t v = 0; v < n; v += fault_group_size)
+            c.model(&lines[v], &rates[v], std::min(fault_group_size, n - v));
     for (std::size_t v = 0; v < n; ++v) {
         owner[v]->printed = unnormalised ? unnormalised_rates(rates[v], lines[v].scale_factor)
                                          : result_normaliser(rates[v], lines[v].scale_factor);

@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/kernel/class_rates.h>
 
 namespace eccfit::python {
-
-enum class code { secded, single_chip, double_chip };
-
-// The number of fields each code reads: the scale factor; or the scale
-// factor, the device width and twelve rates in command-line order.
-int field_count(code c) noexcept;
-const char* banner(code c) noexcept;
 
 struct field {
     bool is_text;
@@ -29,17 +23,22 @@ struct outcome {
     class_rates printed;                // normalised (unless asked not to) and scaled
 };
 
-// Reads the fields and runs the model once; `secded` is the SECDED model's
-// class rates, which take nothing from the fields. The printed rates are
+// Reads the fields, as many as the code's program reads, and runs the
+// model once; `fixed` is the rates of a fixed code, which take nothing
+// from the fields. The printed rates are
 // rescaled, or with `unnormalised` the model's own times the scale factor,
 // as --unnormalised prints them. Safe on any thread.
-outcome run(code c, const std::vector<field>& fields, const class_rates& secded, bool unnormalised = false);
+outcome run(const code& c, const std::vector<field>& fields, const class_rates& fixed, bool unnormalised = false);
 
 // The same for `count` consecutive configurations, those that can run
 // handed to the model together, as a batch hands it its lines; each
 // outcome is the one `run` gives.
-void run(code c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& secded,
+void run(const code& c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& fixed,
          bool unnormalised = false);
+
+// The rates a fixed code gives every configuration, or zeros for a code
+// that reads its fields.
+class_rates fixed_rates(const code& c);
 
 // How many configurations a sweep hands the model at once.
 std::size_t group_size() noexcept;

@@ -23,7 +23,6 @@
 #include <eccfit/python/cells.h>
 #include <eccfit/python/configuration.h>
 #include <eccfit/python/sweep.h>
-#include <eccfit/secded/secded_model.h>
 
 namespace py = pybind11;
 
@@ -37,12 +36,13 @@ constexpr int exact_digits = 12000;
 // An int as Python has it, not a bool, which is one too.
 bool plain_int(py::handle v) { return py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v); }
 
-std::vector<field> fields_of(py::handle row, int count) {
+std::vector<field> fields_of(py::handle row, const code& c) {
+    const int count = c.program.field_count;
     std::vector<field> fields;
     for (py::handle v : row) {
         field f;
         cell_error error;
-        if (!read_cell(v, fields.size() == 1 && count > 1, f, error)) {
+        if (!read_cell(v, fields.size() == 1 && c.widths.count > 0, f, error)) {
             if (error.type) throw py::type_error(error.message);
             throw py::value_error(error.message);
         }
@@ -283,10 +283,9 @@ py::list warnings_of(const outcome& o) {
 
 // One configuration: (banner, six Reals, warnings), or ValueError.
 py::tuple compute(const std::string& name, py::handle row, bool unnormalised) {
-    code c = code_of(name);
-    std::vector<field> fields = fields_of(row, field_count(c));
-    class_rates fixed{};
-    if (c == code::secded) fixed = secded_class_rates();
+    const code& c = code_of(name);
+    std::vector<field> fields = fields_of(row, c);
+    class_rates fixed = fixed_rates(c);
     outcome o;
     {
         c_locale_scope numbers;
@@ -295,7 +294,20 @@ py::tuple compute(const std::string& name, py::handle row, bool unnormalised) {
     if (!o.ok) throw py::value_error(o.error);
     py::tuple rates(class_count);
     for (int k = 0; k < class_count; ++k) rates[k] = py::cast(o.printed[k]);
-    return py::make_tuple(banner(c), rates, warnings_of(o));
+    return py::make_tuple(c.program.banner, rates, warnings_of(o));
+}
+
+// The registry's codes, in its order: (key, program, banner, field keys,
+// widths) each, the widths empty for a code that takes none.
+py::tuple code_table() {
+    py::list table;
+    for (const code& c : codes) {
+        py::list keys, widths;
+        for (int f = 0; f < c.program.field_count; ++f) keys.append(c.program.field_keys[f]);
+        for (int w = 0; w < c.widths.count; ++w) widths.append(c.widths.widths[w].name);
+        table.append(py::make_tuple(c.key, c.program.name, c.program.banner, py::tuple(keys), py::tuple(widths)));
+    }
+    return py::tuple(table);
 }
 
 }  // namespace
@@ -304,7 +316,7 @@ py::tuple compute(const std::string& name, py::handle row, bool unnormalised) {
 
 PYBIND11_MODULE(_core, m) {
     using namespace eccfit::python;
-    m.doc() = "The core of the eccfit package: the working real and the three models.";
+    m.doc() = "The core of the eccfit package: the working real and the registry's codes.";
     bind_real(m);
     m.def("compute", &compute, py::arg("code"), py::arg("fields"), py::arg("unnormalised") = false,
           "One configuration: (banner, six Reals, warnings). Fields in command-line order; with "
@@ -317,6 +329,7 @@ PYBIND11_MODULE(_core, m) {
         py::arg("negative"), py::arg("sig"), py::arg("exp"),
         "The real (-1)**negative * sig * 2**exp, given a representable value; overflow gives an infinity.");
     m.attr("version") = ECCFIT_VERSION;
+    m.attr("codes") = code_table();
     py::list labels;
     for (int c = 0; c < eccfit::class_count; ++c) labels.append(std::string(eccfit::rate_name(c)));
     m.attr("class_names") = py::tuple(labels);

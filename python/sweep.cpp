@@ -19,7 +19,6 @@
 #include <eccfit/python/c_locale.h>
 #include <eccfit/python/cells.h>
 #include <eccfit/python/configuration.h>
-#include <eccfit/secded/secded_model.h>
 
 namespace py = pybind11;
 
@@ -88,7 +87,7 @@ struct chunk {
 
 // What the workers share with the thread that feeds them.
 struct feed {
-    code c;
+    const code* c = nullptr;
     class_rates fixed{};
     bool unnormalised = false;
     double* values[class_count];  // row i of class k at values[k][i]
@@ -108,7 +107,7 @@ void work(feed& f, chunk& ch) {
     for (std::size_t g; !f.stop && (g = ch.next.fetch_add(1)) < groups;) {
         std::size_t first = g * group, count = std::min(group, ch.count - first);
         try {
-            run(f.c, &ch.fields[first], &ch.out[first], count, f.fixed, f.unnormalised);
+            run(*f.c, &ch.fields[first], &ch.out[first], count, f.fixed, f.unnormalised);
             for (std::size_t i = first; i < first + count; ++i) {
                 const outcome& o = ch.out[i];
                 if (!o.ok) continue;
@@ -132,11 +131,12 @@ void work(feed& f, chunk& ch) {
 
 class sweeper {
 public:
-    sweeper(code c, std::vector<column> columns, std::size_t rows, int jobs, bool unnormalised, double* const* out)
+    sweeper(const code& c, std::vector<column> columns, std::size_t rows, int jobs, bool unnormalised,
+            double* const* out)
         : columns_(std::move(columns)) {
-        feed_.c = c;
+        feed_.c = &c;
         feed_.unnormalised = unnormalised;
-        if (c == code::secded) feed_.fixed = secded_class_rates();
+        feed_.fixed = fixed_rates(c);
         for (int k = 0; k < class_count; ++k) {
             feed_.values[k] = out[k];
             feed_.logs[k] = out[class_count + k];
@@ -199,7 +199,7 @@ private:
         ch.bad = failure();
         ch.next = 0;
         const std::size_t count = std::min(chunk_rows_, feed_.rows - first);
-        const int fields = field_count(feed_.c);
+        const int fields = feed_.c->program.field_count;
         for (column& c : columns_)
             if (c.kind == column::slices) {
                 py::object part = c.take(first, first + count);
@@ -215,7 +215,7 @@ private:
             row.resize(static_cast<std::size_t>(fields));
             for (int k = 0; k < fields; ++k) {
                 column& c = columns_[static_cast<std::size_t>(k)];
-                bool width = k == 1 && fields > 1;
+                bool width = k == 1 && feed_.c->widths.count > 0;
                 std::size_t at = c.kind == column::slices ? i : first + i;
                 const char* cell = c.data + static_cast<py::ssize_t>(at) * c.stride;
                 field& f = row[static_cast<std::size_t>(k)];
@@ -333,8 +333,8 @@ private:
 // (is_type_error, row, column, message); and the warnings as (row, text).
 py::tuple sweep(const std::string& name, py::list sources, std::size_t rows, int jobs, py::list out, py::object exact,
                 bool unnormalised) {
-    code c = code_of(name);
-    if (static_cast<int>(sources.size()) != field_count(c)) throw py::value_error("expected a column per field");
+    const code& c = code_of(name);
+    if (static_cast<int>(sources.size()) != c.program.field_count) throw py::value_error("expected a column per field");
     if (out.size() != 2 * class_count) throw py::value_error("expected twelve result columns");
     std::vector<py::array_t<double>> arrays;
     double* targets[2 * class_count];

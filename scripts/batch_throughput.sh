@@ -6,20 +6,25 @@
 #   scripts/batch_throughput.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 
-bin=${1:-build}/bin
+build=${1:-build}
+bin=$build/bin
+# shellcheck source=scripts/codes.sh
+. "$(dirname "$0")/codes.sh"
 batch_lines=8000
 process_lines=200
 peak_lines=2000
 
 # Deterministic configurations: scale factors and rates drawn from a fixed
-# seed; the SECDED calculator takes the scale factor only.
+# seed, the program's widths in turn; a code without widths (SECDED) takes
+# the scale factor only.
 configurations() {
-    awk -v n="$2" -v program="$1" 'BEGIN {
+    awk -v n="$2" -v widths="$(code_widths "$build" "$1")" 'BEGIN {
         srand(1)
+        count = split(widths, width, " ")
         for (i = 0; i < n; i++) {
             line = sprintf("%.3g", 0.1 + 10 * rand())
-            if (program != "eccfit_bitwise") {
-                line = line (i % 2 ? " x8" : " x4")
+            if (count > 0) {
+                line = line " " width[i % count + 1]
                 for (f = 0; f < 12; f++) line = line sprintf(" %.4g", 2 * rand())
             }
             print line
@@ -37,7 +42,7 @@ trap 'rm -rf "$work"' EXIT
 echo "default jobs: one per CPU this process may use ($(nproc) here)"
 printf '%-18s %12s %12s %12s %8s %8s %12s %12s\n' program "default/s" "jobs 1/s" "processes/s" \
     default "jobs 1" "peak $peak_lines" "peak $((10 * peak_lines))"
-for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
+for program in $(code_programs "$build"); do
     configurations "$program" "$batch_lines" > "$work/in"
     head -n "$peak_lines" "$work/in" > "$work/peak"
     for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/peak"; done > "$work/peak10"

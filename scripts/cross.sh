@@ -31,6 +31,7 @@ packages=(cmake g++ libgtest-dev googletest)
 default_skip=
 configure=()
 runner=()
+repeat=()
 case $target in
   aarch64 | s390x | armhf)
     triple=$target-linux-gnu qemu=qemu-$target
@@ -58,6 +59,11 @@ case $target in
     # tree, other builds left out), quiet, made before the tests start many
     # programs at once, with a server that stays up between them.
     export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wine} WINEDEBUG=${WINEDEBUG:--all}
+    # On a loaded machine wine now and then fails to start or end a process
+    # (nothing printed, or "wine: Unhandled page fault ..."): a test that
+    # fails runs again, up to three times. A fault of the program's own
+    # fails every time.
+    repeat=(--repeat until-pass:3)
     ;;
   wasm)
     packages+=(emscripten nodejs chromium)
@@ -101,12 +107,16 @@ fi
 if [ "$suite" = 1 ]; then
   step "test suite"
   skip=${SKIP-$default_skip}
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" ${skip:+-E "$skip"} | tail -n 12
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" ${skip:+-E "$skip"} ${repeat[@]+"${repeat[@]}"} | tail -n 12
 fi
 
 step "native build"
 cmake -S . -B "$root/native" -DCMAKE_BUILD_TYPE=Release -DECCFIT_TESTS=OFF -DECCFIT_PYTHON=OFF >/dev/null
-cmake --build "$root/native" -j "$jobs" --target eccfit_bitwise eccfit_symbol_one eccfit_symbol_two >/dev/null
+# shellcheck source=scripts/codes.sh
+. scripts/codes.sh
+programs=$(code_programs "$root/native")
+# shellcheck disable=SC2086  # one target a program
+cmake --build "$root/native" -j "$jobs" --target $programs >/dev/null
 
 same() {  # same WHAT NATIVE_FILE TARGET_FILE
   if ! cmp -s "$2" "$3"; then
@@ -133,8 +143,8 @@ done
 step "random batch lines"
 batch=0
 . scripts/case_table.sh
-for program in eccfit_bitwise eccfit_symbol_one eccfit_symbol_two; do
-  scripts/random_lines.sh "$program" "$lines" 20261226 >"$build/random_$program.txt"
+for program in $programs; do
+  scripts/random_lines.sh "$(code_widths "$root/native" "$program")" "$lines" 20261226 >"$build/random_$program.txt"
   for side in native target; do
     if [ "$side" = native ]; then bin=$root/native/bin run=(); else bin=$build/bin run=("${runner[@]}"); fi
     status=0

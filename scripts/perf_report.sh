@@ -32,34 +32,42 @@ fi
 
 build=${BUILD:-build-perf}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DECCFIT_BENCH=ON -DECCFIT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target hello_line eccfit_bitwise eccfit_symbol_one eccfit_symbol_two \
-  batch_bench >/dev/null
+# shellcheck disable=SC2046  # one target a program
+cmake --build "$build" -j "${JOBS:-8}" --target hello_line $(cut -f2 "$build/codes.txt") batch_bench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 bin=$build/bin
 "$build/bench/batch_bench" \
-  --benchmark_filter='^((batch|grouped|long_double)/symbol_(one|two)|(batch|long_double)/(realistic|quarter_zero|one_far|wide)|ideal/divide)$' \
+  --benchmark_filter='^((batch|grouped|long_double)/symbol_[a-z]+|(batch|long_double)/(realistic|quarter_zero|one_far|wide)|ideal/divide)$' \
   --benchmark_min_time=0.2 --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
-python3 - "$work" "$bin" "$build/bench/hello_line" "${RUNS:-1000}" <<'PY'
+python3 - "$work" "$bin" "$build/bench/hello_line" "${RUNS:-1000}" "$build/codes.txt" <<'PY'
 import json, os, random, statistics, subprocess, sys, time
 
 work, bin, hello, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 cpus = len(os.sched_getaffinity(0))
 
+# The registry's codes (codes/CMakeLists.txt): each program's widths, none
+# for a code that takes the scale alone.
+widths = {}
+for entry in open(sys.argv[5]):
+    key, program, banner, kind, ws = entry.rstrip("\n").split("\t")
+    widths[program] = [w.split("=")[0] for w in ws.split()]
+symbol_programs = [p for p in widths if widths[p]]
+
 def lines(program, n, seed=1):
     # Deterministic configurations: scale factors and rates from a fixed
-    # seed, both widths; SECDED takes the scale factor only.
+    # seed, the program's widths in turn; SECDED takes the scale factor only.
     import random
     r = random.Random(seed)
     out = []
     for i in range(n):
         line = "%.3g" % (0.1 + 10 * r.random())
-        if program != "eccfit_bitwise":
-            line += " x8" if i % 2 else " x4"
+        if widths[program]:
+            line += " " + widths[program][i % len(widths[program])]
             line += "".join(" %.4g" % (2 * r.random()) for _ in range(12))
         out.append(line + "\n")
     path = os.path.join(work, "%s.%d.%d" % (program, n, seed))
@@ -98,10 +106,8 @@ def row(what, value, goal, met):
 # Start-up in rounds of a hundred runs of each command, in a fresh random
 # order every round: a busy spell of the machine then falls on all of them
 # alike, and each ratio is the median of the rounds' ratios of medians.
-one_shot = [hello,
-            bin + "/eccfit_bitwise 1",
-            bin + "/eccfit_symbol_one 1 x4 1 1 1 1 1 1 1 1 1 1 1 1",
-            bin + "/eccfit_symbol_two 1 x4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2"]
+one_shot = [hello] + [bin + "/" + p + (" 1 %s 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 0 1.2" % widths[p][0]
+                                        if widths[p] else " 1") for p in widths]
 shuffle = random.Random(1)
 per_round = max(1, min(100, runs))
 times = {c: [] for c in one_shot}
@@ -125,7 +131,7 @@ for c in one_shot[1:]:
 
 n = 100000  # a tenth of a second, past the start
 batch = n / seconds([bin + "/eccfit_bitwise", "--batch", "--jobs", "1"], lines("eccfit_bitwise", n))
-process = 1 / statistics.median(times[one_shot[1]])
+process = 1 / statistics.median(times[bin + "/eccfit_bitwise 1"])
 row("eccfit_bitwise --batch --jobs 1 / one process per line", "%.0fx" % (batch / process), ">= 500x",
     batch / process >= 500)
 
@@ -137,7 +143,8 @@ bench = {}
 for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]:
     if b.get("run_type") == "iteration":
         bench[b["run_name"]] = max(bench.get(b["run_name"], 0), b["items_per_second"])
-for program, name in (("eccfit_symbol_one", "symbol_one"), ("eccfit_symbol_two", "symbol_two")):
+for program in symbol_programs:
+    name = program[len("eccfit_"):]
     ld = bench.get("long_double/" + name)
     if ld is None:
         row("%s: long double passes" % name, "no x87", "", False)
@@ -217,7 +224,7 @@ def side_by_side(cmd, path, n):
 # threads cost beyond the lines' own work. Seven rounds, each running the
 # three in a fresh random order; every figure is the median of the rounds'
 # figures.
-for program in ("eccfit_symbol_one", "eccfit_symbol_two"):
+for program in symbol_programs:
     n = 64000
     path, part = lines(program, n), lines(program, n // 8, 4)
     single = [bin + "/" + program, "--batch", "--jobs", "1"]

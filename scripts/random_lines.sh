@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Prints N batch lines for PROGRAM from a fixed seed: numbers across the
-# whole range of a double and beyond it (tiny, huge, subnormal, negative,
-# zero, hexadecimal, infinities and NaNs), both widths, and now and then a
-# malformed field or line, so that two builds can be compared on them.
-#   scripts/random_lines.sh PROGRAM N [SEED]
+# Prints N batch lines from a fixed seed for a program whose device widths
+# are WIDTHS (blank-separated, as scripts/codes.sh gives them; empty for a
+# code that takes the scale alone): numbers across the whole range of a
+# double and beyond it (tiny, huge, subnormal, negative, zero, hexadecimal,
+# infinities and NaNs), every width, and now and then a malformed field or
+# line, so that two builds can be compared on them.
+#   scripts/random_lines.sh WIDTHS N [SEED]
 set -euo pipefail
-program=$1 n=$2 seed=${3:-1}
+widths=$1 n=$2 seed=${3:-1}
 
-awk -v n="$n" -v program="$program" -v seed="$seed" '
+awk -v n="$n" -v widths="$widths" -v seed="$seed" '
 function number(  r, e) {
     r = rand()
     if (r < 0.015) return special[1 + int(rand() * nspecial)]
@@ -19,10 +21,11 @@ function number(  r, e) {
 BEGIN {
     nspecial = split("0 -0 nan -nan inf -inf -x -e5 1e-320 4.9e-324 1e400", special, " ")
     srand(seed)
+    count = split(widths, width, " ")
     for (i = 0; i < n; i++) {
         line = number()
-        if (program != "eccfit_bitwise") {
-            line = line (rand() < 0.5 ? " x4" : " x8")
+        if (count > 0) {
+            line = line " " width[1 + int(rand() * count)]
             fields = rand() < 0.02 ? int(rand() * 12) : 12
             for (f = 0; f < fields; f++) line = line " " number()
         }

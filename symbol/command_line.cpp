@@ -9,24 +9,31 @@
 
 namespace eccfit {
 
-bool read_symbol_command_line(const char* const* fields, field_reader& numbers, symbol_command_line& line,
-                              std::string& error) {
+bool read_symbol_command_line(const char* const* fields, field_reader& numbers, width_list widths,
+                              symbol_command_line& line, std::string& error) {
     // Rates come in pairs per mode; the store holds the transient ones first.
     for (int m = 0; m < transient_slots; ++m) {
         line.fit_rates[m] = numbers.number(fields[2 + 2 * m]);
         line.fit_rates[transient_slots + m] = numbers.number(fields[3 + 2 * m]);
     }
     line.scale_factor = numbers.number(fields[0]);
+    // Compared whole and in the listed order.
     const char* width = fields[1];
-    if (std::strcmp(width, "x4") == 0) {
-        line.device_count = real(36);
-    } else if (std::strcmp(width, "x8") == 0) {
-        line.device_count = real(18);
-    } else {
-        error = "unknown device width " + quote(width) + " (expected x4 or x8)";
-        return false;
-    }
-    return true;
+    for (int w = 0; w < widths.count; ++w)
+        if (std::strcmp(width, widths.widths[w].name) == 0) {
+            line.device_count = real(widths.widths[w].devices);
+            return true;
+        }
+    error = "unknown device width " + quote(width) + " (expected ";
+    for (int w = 0; w < widths.count; ++w)
+        error += std::string(w == 0 ? "" : w + 1 < widths.count ? ", " : " or ") + widths.widths[w].name;
+    error += ")";
+    return false;
+}
+
+bool read_symbol_command_line(const char* const* fields, field_reader& numbers, symbol_command_line& line,
+                              std::string& error) {
+    return read_symbol_command_line(fields, numbers, standard_width_list, line, error);
 }
 
 bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error) {

@@ -33,9 +33,27 @@ inline constexpr const char* symbol_field_names[symbol_field_count] = {
 
 struct symbol_command_line {
     real scale_factor;
-    real device_count;  // 36 for "x4", 18 for "x8"
+    real device_count;  // by the device width: 36 for "x4", 18 for "x8"
     slot_table fit_rates;
 };
+
+// A device width as the command line names it, and the devices of a rank
+// of that width.
+struct device_width {
+    const char* name;
+    int devices;
+};
+
+// The widths a code accepts, in the order its messages list them.
+struct width_list {
+    const device_width* widths;
+    int count;
+};
+
+// The widths of the library's symbol codes: a rank of 36 x4 or of 18 x8
+// devices. A program takes its code's own widths from the registry.
+inline constexpr device_width standard_widths[] = {{"x4", 36}, {"x8", 18}};
+inline constexpr width_list standard_width_list = {standard_widths, 2};
 
 // The fields' names as CSV and JSON Lines columns.
 inline constexpr const char* symbol_field_keys[symbol_field_count] = {
@@ -43,8 +61,11 @@ inline constexpr const char* symbol_field_keys[symbol_field_count] = {
 };
 
 // Fields are the fourteen positional arguments. Only the device width can
-// be wrong: anything but "x4" or "x8" gives false and a message. `numbers`
-// notes each number whose text is not read in full.
+// be wrong: any but one of `widths` gives false and a message. `numbers`
+// notes each number whose text is not read in full. Without `widths`, the
+// standard ones, x4 and x8.
+bool read_symbol_command_line(const char* const* fields, field_reader& numbers, width_list widths,
+                              symbol_command_line& line, std::string& error);
 bool read_symbol_command_line(const char* const* fields, field_reader& numbers, symbol_command_line& line,
                               std::string& error);
 bool read_symbol_command_line(const char* const* fields, symbol_command_line& line, std::string& error);

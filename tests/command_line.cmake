@@ -5,7 +5,7 @@ target_compile_definitions(cli_test PRIVATE ECCFIT_VERSION="${PROJECT_VERSION}")
 eccfit_test(quote_test frame/quote_test.cpp)
 target_link_libraries(quote_test PRIVATE eccfit_frame)
 # The usage and help of every program are checked for their width.
-target_link_libraries(symbol_command_line_test PRIVATE eccfit_secded_program)
+target_link_libraries(symbol_command_line_test PRIVATE eccfit_codes)
 
 # The command line as a user meets it: options after the operands, -h, a
 # mistyped option, a number not read in full.
@@ -43,5 +43,5 @@ endif()
 find_program(ECCFIT_BASH bash)
 if(ECCFIT_BASH)
   add_test(NAME bash_completion COMMAND ${ECCFIT_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_test.sh
-    ${PROJECT_SOURCE_DIR}/completion/eccfit.bash)
+    ${ECCFIT_COMPLETION})
 endif()

@@ -3,10 +3,28 @@
 // it. The query string holds the fields, so that a link reproduces a run.
 "use strict";
 
-const programs = { bitwise: "eccfit_bitwise", single_chip: "eccfit_symbol_one", double_chip: "eccfit_symbol_two" };
+// The codes come from codes.js, which the build writes from the registry:
+// [{ key, program, banner, widths }], in the registry's order.
+const code_of = Object.fromEntries(codes.map((c) => [c.key, c]));
+// A link made when the SECDED code went by its program's name.
+const old_keys = { bitwise: "secded" };
 const rate_names = [];
 for (let mode = 0; mode < 6; mode++) rate_names.push("tr" + mode, "pr" + mode);
 const $ = (id) => document.getElementById(id);
+
+function build_code_fields() {
+  for (const c of codes) $("code").add(new Option(`${c.banner} (${c.program})`, c.key));
+}
+
+// The width choices of the code chosen, keeping the width chosen when the
+// code takes it too.
+function build_width_field() {
+  const select = $("width"), widths = code_of[$("code").value].widths;
+  const kept = select.value;
+  select.length = 0;
+  for (const w of widths) select.add(new Option(w));
+  if (widths.includes(kept)) select.value = kept;
+}
 
 function build_rate_fields() {
   const table = $("rates");
@@ -24,12 +42,16 @@ function build_rate_fields() {
 
 function field_names(code) {
   const names = ["code", "digits", "scale"];
-  return code === "bitwise" ? names : names.concat(["width"], rate_names);
+  return code_of[code].widths.length ? names.concat(["width"], rate_names) : names;
 }
 
 function read_query() {
   const query = new URLSearchParams(location.search);
+  const code = query.get("code");
+  if (code !== null && code_of[old_keys[code] || code]) $("code").value = old_keys[code] || code;
+  build_width_field();
   for (const [name, value] of query) {
+    if (name === "code") continue;
     const field = $(name);
     if (field && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === value))) field.value = value;
   }
@@ -48,10 +70,10 @@ function write_query() {
 // shell would hand over "-1".
 function command_line() {
   const code = $("code").value;
-  const args = [programs[code]];
+  const args = [code_of[code].program];
   if ($("digits").value !== "") args.push("--digits", $("digits").value);
   args.push("--", $("scale").value);
-  if (code !== "bitwise") {
+  if (code_of[code].widths.length) {
     args.push($("width").value);
     for (const name of rate_names) args.push($(name).value);
   }
@@ -138,7 +160,8 @@ let pending = null;
 
 async function update() {
   const code = $("code").value;
-  $("width_box").hidden = $("rates_box").hidden = code === "bitwise";
+  build_width_field();
+  $("width_box").hidden = $("rates_box").hidden = !code_of[code].widths.length;
   write_query();
   const args = command_line();
   const mine = (pending = {});
@@ -154,6 +177,7 @@ async function update() {
   document.body.dataset.done = String(Number(document.body.dataset.done || 0) + 1);
 }
 
+build_code_fields();
 build_rate_fields();
 read_query();
 for (const element of document.querySelectorAll("input, select")) element.addEventListener("input", update);

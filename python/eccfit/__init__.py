@@ -1,9 +1,9 @@
-"""eccfit for notebooks: the three memory-reliability calculators as functions.
+"""eccfit for notebooks: the memory-reliability calculators as functions.
 
-secded(scale), single_chip(scale, width, rates) and double_chip(scale, width,
-rates) compute one configuration and return its six printed class rates, as
-the programs eccfit_bitwise, eccfit_symbol_one and eccfit_symbol_two print
-them; sweep(code, table) computes a whole table of configurations on threads
+One function for each code of `codes`: secded(scale), single_chip(scale,
+width, rates) and double_chip(scale, width, rates) compute one configuration
+and return its six printed class rates, as the programs eccfit_bitwise,
+eccfit_symbol_one and eccfit_symbol_two print them; sweep(code, table) computes a whole table of configurations on threads
 and returns a pandas DataFrame (a Dask DataFrame for a Dask one); read_csv()
 and read_jsonl() read the programs' output back exactly, and plot() draws a
 sweep on log axes. Each rate is an eccfit.Real, which keeps the
@@ -19,17 +19,25 @@ import operator as _operator
 import warnings as _warnings
 from collections.abc import Mapping
 
-from ._core import Real, class_names as _names, compute as _compute
+from ._core import Real, class_names as _names, codes as _table, compute as _compute
 from ._core import version as __version__
 
-__all__ = ["Real", "Result", "secded", "single_chip", "double_chip", "sweep", "read_csv", "read_jsonl", "plot",
-           "codes", "programs", "class_names", "rate_names"]
-
-#: The codes, by the name the functions and sweep() take, and their banners.
-codes = {"secded": "SECDED", "single_chip": "ChipkillSC", "double_chip": "ChipkillDC"}
+#: The codes, by the name the functions and sweep() take, and their banners,
+#: in the registry's order.
+codes = {key: banner for key, _, banner, _, _ in _table}
 
 #: The program of each code; sweep() takes these names and the banners too.
-programs = {"secded": "eccfit_bitwise", "single_chip": "eccfit_symbol_one", "double_chip": "eccfit_symbol_two"}
+programs = {key: program for key, program, _, _, _ in _table}
+
+#: The columns of each code's configurations, in command-line order: the
+#: programs' CSV input names them so.
+fields = {key: keys for key, _, _, keys, _ in _table}
+
+#: The device widths each code takes; none for a code that takes the scale alone.
+widths = {key: w for key, _, _, _, w in _table}
+
+__all__ = ["Real", "Result", *codes, "sweep", "read_csv", "read_jsonl", "plot", "codes", "programs", "fields",
+           "widths", "class_names", "rate_names"]
 
 #: The six class rates in printed order.
 class_names = tuple(_names)
@@ -55,8 +63,8 @@ class Result:
 
     The attributes CE_tr, CE_pr, DUE_tr, DUE_pr, SDC_tr and SDC_pr are
     eccfit.Real values; iterating gives them in that order. `code` is the
-    banner ("SECDED", "ChipkillSC" or "ChipkillDC"); str() gives what the
-    program prints, and text(digits) what it prints with --digits.
+    banner, a value of `codes` ("SECDED", "ChipkillSC", ...); str() gives
+    what the program prints, and text(digits) what it prints with --digits.
     """
 
     __slots__ = ("code",) + class_names
@@ -118,29 +126,40 @@ def _rates(rates):
     return rates
 
 
-def secded(scale, unnormalised=False):
-    """The SECDED code over 18 devices with its built-in fault data, times `scale`.
+def _fixed_code(key):
+    def run(scale, unnormalised=False):
+        return _run(key, [scale], unnormalised)
+
+    run.__doc__ = f"""The {codes[key]} code with its built-in fault data, times `scale`, as {programs[key]} prints it.
 
     The six rates are rescaled to add up to 40.33 (times `scale`), as the
     programs print them; with unnormalised=True they are the model's own in
     FIT, times `scale`, as --unnormalised prints them.
     """
-    return _run("secded", [scale], unnormalised)
+    return run
 
 
-def single_chip(scale, width, rates, unnormalised=False):
-    """The single-chip-correct symbol code ("ChipkillSC").
+def _symbol_code(key):
+    def run(scale, width, rates, unnormalised=False):
+        return _run(key, [scale, width] + _rates(rates), unnormalised)
 
-    `width` is "x4" (36 devices) or "x8" (18 devices); `rates` the twelve FIT
-    rates in command-line order: tr0, pr0, tr1, pr1, ..., tr5, pr5;
-    `unnormalised` as for secded().
+    shown = " or ".join(f'"{w}"' for w in widths[key])
+    run.__doc__ = f"""The symbol code "{codes[key]}", as {programs[key]} prints it.
+
+    `width` is {shown}; `rates` the twelve FIT rates in command-line
+    order: tr0, pr0, tr1, pr1, ..., tr5, pr5; the six rates are rescaled to
+    add up to 40.33 (times `scale`), or with unnormalised=True they are the
+    model's own in FIT, times `scale`, as --unnormalised prints them.
     """
-    return _run("single_chip", [scale, width] + _rates(rates), unnormalised)
+    return run
 
 
-def double_chip(scale, width, rates, unnormalised=False):
-    """The double-chip-detect symbol code ("ChipkillDC"); arguments as single_chip()."""
-    return _run("double_chip", [scale, width] + _rates(rates), unnormalised)
+# A function for each code, by its key: secded(scale), single_chip(scale,
+# width, rates) and so on.
+for _key in codes:
+    globals()[_key] = (_symbol_code if widths[_key] else _fixed_code)(_key)
+    globals()[_key].__name__ = globals()[_key].__qualname__ = _key
+del _key
 
 
 from ._sweep import sweep  # noqa: E402

@@ -5,10 +5,9 @@
 #include <numeric>
 #include <sstream>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/csv.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/frame/csv_input.h>
 #include <eccfit/tests/support/run_program.h>
 #include <eccfit/tests/support/usage_errors.h>
 
@@ -166,6 +165,8 @@ TEST(csv, odd_fields_are_quoted_and_formulas_guarded) {
         {"\"", "\"\"\"\""},
         {"1\r2", "\"1\r2\""},
         {"x\n", "\"x\n\""},
+        {"1\r\n2", "\"1\r\n2\""},
+        {"x\r", "\"x\r\""},
         {"'x;y'", "'x;y'"},
         // A cell a spreadsheet would run as a formula shows as text...
         {"=1+2", "'=1+2"},
@@ -211,6 +212,20 @@ TEST(csv, odd_fields_are_quoted_and_formulas_guarded) {
         std::string row = "a,";
         eccfit::append_csv_field(row, c.field);
         EXPECT_EQ(row, "a," + c.written) << c.field;
+        // The reader takes the cell back as it was, the guard aside, fed
+        // one line at a time as the line reader gives them.
+        eccfit::csv_records records;
+        bool complete = false;
+        for (std::size_t at = 0; at <= row.size();) {
+            std::size_t lf = std::min(row.find('\n', at), row.size());
+            EXPECT_FALSE(complete) << c.field;
+            complete = records.take(std::string_view(row).substr(at, lf - at));
+            at = lf + 1;
+        }
+        bool guarded = (c.written[0] == '\'' || c.written.compare(0, 2, "\"'") == 0) && c.field[0] != '\'';
+        EXPECT_TRUE(complete) << c.field;
+        EXPECT_EQ(records.error, "") << c.field;
+        EXPECT_EQ(records.cells, (std::vector<std::string>{"a", guarded ? "'" + c.field : c.field})) << c.field;
     }
     // Through the program: the odd field is echoed quoted and read as atof
     // reads it.

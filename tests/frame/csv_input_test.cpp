@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/csv_input.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/quote.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/normaliser.h>
 #include <eccfit/secded/secded_model.h>
-#include <eccfit/secded/secded_program.h>
 #include <eccfit/symbol/double_chip_model.h>
-#include <eccfit/symbol/double_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::testing::ones;

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/io.h>
 #include <eccfit/frame/line_reader.h>
 #include <eccfit/frame/program.h>
-#include <eccfit/secded/secded_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;
@@ -185,6 +185,37 @@ TEST(input, control_characters_fail_their_line) {
         r = run(eccfit::secded_program, {"--batch"}, "1\n" + c.line);
         EXPECT_EQ(r.err, fails ? std::string("eccfit_bitwise: line 2: ") + c.message + "\n" : "") << c.message;
         EXPECT_EQ(r.out, fails ? one_block : one_block + one_block) << c.message;
+    }
+}
+
+// A CR LF line end is a line end, whatever the input format: every line,
+// comments and blank lines among them, reads and fails as with LF, down to
+// the byte a message points at.
+TEST(input, cr_lf_line_ends_read_as_lf_in_every_format) {
+    struct {
+        std::vector<std::string> options;
+        std::string input;  // with LF line ends
+    } cases[] = {
+        {{"--batch"}, "# note\n\n  \t\n1\n2 extra\nabc\n1,5 # x\n4\x01\n\t3\t\n"},
+        {{"--input-format=csv"}, "# note\n\nid, Scale \n  # between\na,1\nb,2,3\n\"c\",\"4\"\n\nd,5\n"},
+        {{"--input-format=jsonl"},
+         "# note\n\n{\"id\":\"a\",\"scale\":1}\n \t\n{\"id\":\"b\",\"scale\":2\n{\"id\":\"c\",\"scale\":3} x\n"
+         "{\"id\":\"d\",\"scale\":\"4\"}\n"},
+    };
+    for (const auto& c : cases) {
+        std::string crlf;
+        for (char ch : c.input) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        run_output lf = run(eccfit::secded_program, c.options, c.input);
+        run_output cr = run(eccfit::secded_program, c.options, crlf);
+        EXPECT_EQ(lf.status, 1) << c.options[0];  // each case has a line that fails
+        EXPECT_EQ(cr.status, lf.status) << c.options[0];
+        EXPECT_EQ(cr.out, lf.out) << c.options[0];
+        EXPECT_EQ(cr.err, lf.err) << c.options[0];
+        // The same for a last line without its LF, which then ends in the CR.
+        lf = run(eccfit::secded_program, c.options, c.input.substr(0, c.input.size() - 1));
+        cr = run(eccfit::secded_program, c.options, crlf.substr(0, crlf.size() - 1));
+        EXPECT_EQ(cr.out, lf.out) << c.options[0];
+        EXPECT_EQ(cr.err, lf.err) << c.options[0];
     }
 }
 

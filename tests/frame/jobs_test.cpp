@@ -7,10 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/threads.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 #include <eccfit/tests/support/usage_errors.h>
 

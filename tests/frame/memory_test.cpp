@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <eccfit/symbol/single_chip_program.h>
+#include <eccfit/codes/registry.h>
 #include <eccfit/tests/support/run_program.h>
 
 namespace {

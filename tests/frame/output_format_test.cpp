@@ -8,15 +8,13 @@
 #include <cstdlib>
 #include <map>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/frame/cli.h>
 #include <eccfit/frame/json.h>
 #include <eccfit/frame/output_format.h>
 #include <eccfit/frame/rate_names.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/log10.h>
-#include <eccfit/secded/secded_program.h>
-#include <eccfit/symbol/double_chip_program.h>
-#include <eccfit/symbol/single_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::program_spec;
@@ -476,14 +474,10 @@ TEST(formats, one_shot_runs_print_every_format) {
 }
 
 TEST(formats, the_registry_finds_each_format) {
-    for (eccfit::output_kind kind : {eccfit::output_kind::text, eccfit::output_kind::csv, eccfit::output_kind::jsonl}) {
-        const eccfit::output_format& f = eccfit::output_format_for(kind);
-        EXPECT_EQ(f.kind, kind);
-        EXPECT_EQ(eccfit::find_output_format(f.name), &f);
-    }
-    EXPECT_EQ(eccfit::find_output_format("text")->kind, eccfit::output_kind::text);
-    EXPECT_EQ(eccfit::find_output_format("csv")->kind, eccfit::output_kind::csv);
-    EXPECT_EQ(eccfit::find_output_format("jsonl")->kind, eccfit::output_kind::jsonl);
+    const std::vector<std::string_view> names = eccfit::output_format_names();
+    EXPECT_EQ(names, (std::vector<std::string_view>{"text", "csv", "jsonl"}));  // the order help lists them in
+    for (std::string_view name : names) EXPECT_EQ(eccfit::find_output_format(name)->name, name);
+    EXPECT_EQ(&eccfit::default_output_format(), eccfit::find_output_format("text"));
     EXPECT_EQ(eccfit::find_output_format("json"), nullptr);
 }
 

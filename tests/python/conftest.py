@@ -8,10 +8,12 @@ import subprocess
 
 import pytest
 
+import eccfit
+
 source = pathlib.Path(os.environ.get("ECCFIT_SOURCE", pathlib.Path(__file__).resolve().parents[2]))
 bin_dir = pathlib.Path(os.environ.get("ECCFIT_BIN", source / "build" / "bin"))
 
-programs = {"secded": "eccfit_bitwise", "single_chip": "eccfit_symbol_one", "double_chip": "eccfit_symbol_two"}
+programs = eccfit.programs
 
 
 def run_program(code, args, digits=None, options=()):
@@ -39,9 +41,9 @@ def random_number(rng):
 
 def random_configuration(rng, code):
     scale = rng.choice([1, 1.0, 0.5, 2.5, "1", "1000", 1e-300, -1.0, rng.uniform(0, 100)])
-    if code == "secded":
+    if not eccfit.widths[code]:
         return [scale]
-    return [scale, rng.choice(["x4", "x8"])] + [random_number(rng) for _ in range(12)]
+    return [scale, rng.choice(eccfit.widths[code])] + [random_number(rng) for _ in range(12)]
 
 
 @pytest.fixture

@@ -11,8 +11,8 @@ from conftest import random_configuration, run_program
 
 
 def call(code, config, **options):
-    if code == "secded":
-        return eccfit.secded(config[0], **options)
+    if not eccfit.widths[code]:
+        return getattr(eccfit, code)(config[0], **options)
     return getattr(eccfit, code)(config[0], config[1], config[2:], **options)
 
 
@@ -20,9 +20,9 @@ def as_argument(v):
     return repr(v) if isinstance(v, float) else str(v)
 
 
-@pytest.mark.parametrize("code", ["secded", "single_chip", "double_chip"])
+@pytest.mark.parametrize("code", list(eccfit.codes))
 def test_module_prints_what_the_program_prints(code, rng):
-    configs = [random_configuration(rng, code) for _ in range(60 if code != "secded" else 20)]
+    configs = [random_configuration(rng, code) for _ in range(60 if eccfit.widths[code] else 20)]
     jobs = [(config, digits) for config in configs for digits in (17, 40)]
 
     def program(job):
@@ -64,10 +64,10 @@ def test_log10_columns_are_the_command_lines(rng):
             assert format(eccfit.Real(row["log10_" + n]), ".17g") == printed["log10_" + n], (config, n)
 
 
-@pytest.mark.parametrize("code", ["secded", "single_chip", "double_chip"])
+@pytest.mark.parametrize("code", list(eccfit.codes))
 def test_unnormalised_rates_are_the_command_lines(code, rng):
     configs = [random_configuration(rng, code) for _ in range(12)]
-    names = ["scale", "width"] + list(eccfit.rate_names) if code != "secded" else ["scale"]
+    names = eccfit.fields[code]
     table = eccfit.sweep(code, [dict(zip(names, c)) for c in configs], exact=True, unnormalised=True)
     for config, (_, row) in zip(configs, table.iterrows()):
         status, out, err = run_program(code, [as_argument(v) for v in config], 40, options=["--unnormalised"])

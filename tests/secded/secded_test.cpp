@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/secded/secded_model.h>
-#include <eccfit/secded/secded_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::format;

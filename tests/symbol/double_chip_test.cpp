@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/symbol/double_chip_model.h>
-#include <eccfit/symbol/double_chip_program.h>
 #include <eccfit/tests/support/run_program.h>
 
 using eccfit::format;

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <eccfit/codes/registry.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/symbol/double_chip_model.h>
-#include <eccfit/symbol/double_chip_program.h>
 #include <eccfit/symbol/fault_blocks.h>
 #include <eccfit/symbol/fault_segments.h>
 #include <eccfit/symbol/single_chip_model.h>
-#include <eccfit/symbol/single_chip_program.h>
 
 namespace {
 

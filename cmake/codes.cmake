@@ -1,0 +1,157 @@
+# The registry of codes. codes/codes.cmake gives each code one
+# eccfit_code() entry; the programs, their manual pages and completion, the
+# Python module, the fuzzers, the benchmarks and the scripts all take the
+# codes from there. eccfit_registry() writes the rows C++ builds its table
+# of codes from (codes/registry.h), and a library around that table.
+
+set(eccfit_code_fields PROGRAM BANNER HELP KIND MODEL HEADER LIBRARY WIDTHS
+  PAGE SUMMARY PAGE_MODEL EXAMPLE_SDC BATCH_SDC_X4 BATCH_SDC_X8 OVERVIEW)
+
+# eccfit_code(key PROGRAM name BANNER text HELP text KIND fixed|symbol
+#   MODEL stem HEADER dir/x.h LIBRARY target [WIDTHS name=devices...]
+#   [PAGE file | SUMMARY ... PAGE_MODEL ... EXAMPLE_SDC ... BATCH_SDC_X4 ...
+#   BATCH_SDC_X8 ...] OVERVIEW text)
+function(eccfit_code key)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;BANNER;HELP;KIND;MODEL;HEADER;LIBRARY;PAGE;SUMMARY;PAGE_MODEL;EXAMPLE_SDC;BATCH_SDC_X4;BATCH_SDC_X8;OVERVIEW" "WIDTHS")
+  foreach(required PROGRAM BANNER HELP KIND MODEL HEADER LIBRARY OVERVIEW)
+    if(NOT DEFINED arg_${required})
+      message(FATAL_ERROR "eccfit_code(${key}): no ${required}")
+    endif()
+  endforeach()
+  if(NOT arg_KIND MATCHES "^(fixed|symbol)$")
+    message(FATAL_ERROR "eccfit_code(${key}): KIND is fixed or symbol, not ${arg_KIND}")
+  endif()
+  if(arg_KIND STREQUAL symbol AND NOT arg_WIDTHS)
+    message(FATAL_ERROR "eccfit_code(${key}): a symbol code needs WIDTHS")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ECCFIT_CODES ${key})
+  foreach(field ${eccfit_code_fields})
+    set_property(GLOBAL PROPERTY ECCFIT_CODE_${key}_${field} "${arg_${field}}")
+  endforeach()
+endfunction()
+
+# Sets `var` to FIELD of the code `key`.
+function(eccfit_code_get var key field)
+  get_property(value GLOBAL PROPERTY ECCFIT_CODE_${key}_${field})
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The items joined as a list reads: "a, b or c" with SEP ", " and LAST " or ".
+function(eccfit_join var sep last)
+  list(LENGTH ARGN n)
+  set(text "")
+  set(i 0)
+  foreach(item IN LISTS ARGN)
+    math(EXPR i "${i} + 1")
+    if(i EQUAL n AND n GREATER 1)
+      string(APPEND text "${last}")
+    elseif(i GREATER 1)
+      string(APPEND text "${sep}")
+    endif()
+    string(APPEND text "${item}")
+  endforeach()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The widths of `key`, each as FORMAT gives it with NAME and DEVICES put in
+# ("NAME (DEVICES devices)"; "NAME" by default), joined by SEP and LAST as
+# eccfit_join joins them (", " and " or " by default).
+function(eccfit_code_widths var key)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FORMAT;SEP;LAST" "")
+  if(NOT DEFINED arg_FORMAT)
+    set(arg_FORMAT NAME)
+  endif()
+  if(NOT DEFINED arg_SEP)
+    set(arg_SEP ", ")
+  endif()
+  if(NOT DEFINED arg_LAST)
+    set(arg_LAST " or ")
+  endif()
+  eccfit_code_get(widths ${key} WIDTHS)
+  set(items "")
+  foreach(w ${widths})
+    string(REPLACE "=" ";" parts ${w})
+    list(GET parts 0 name)
+    list(GET parts 1 devices)
+    string(REPLACE NAME "${name}" item "${arg_FORMAT}")
+    string(REPLACE DEVICES "${devices}" item "${item}")
+    list(APPEND items "${item}")
+  endforeach()
+  eccfit_join(text "${arg_SEP}" "${arg_LAST}" ${items})
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# `text` broken at blanks into lines of at most `columns`, a word too long
+# for one on a line of its own.
+function(eccfit_wrap var columns text)
+  string(REPLACE " " ";" words "${text}")
+  set(out "")
+  set(line "")
+  foreach(word ${words})
+    string(LENGTH "${line} ${word}" n)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(n GREATER columns)
+      string(APPEND out "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${var} "${out}${line}" PARENT_SCOPE)
+endfunction()
+
+# `text` as a C string literal.
+function(eccfit_c_string var text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  set(${var} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# eccfit_registry(target DIR dir CODES key...): the library `target`, the
+# table of the given codes with their models linked in. Its rows go to
+# dir/eccfit/registry/: codes.def, one row a code, and models.h, which
+# includes their models.
+function(eccfit_registry target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR" "CODES")
+  set(rows "// Written by CMake from the codes' entries (codes/codes.cmake): one row a code.\n")
+  set(models "#pragma once\n// Written by CMake: the models of the codes in codes.def.\n\n")
+  set(libraries "")
+  foreach(key ${arg_CODES})
+    eccfit_code_get(program ${key} PROGRAM)
+    eccfit_code_get(banner ${key} BANNER)
+    eccfit_code_get(help ${key} HELP)
+    eccfit_code_get(kind ${key} KIND)
+    eccfit_code_get(model ${key} MODEL)
+    eccfit_code_get(header ${key} HEADER)
+    eccfit_code_get(library ${key} LIBRARY)
+    eccfit_c_string(program "${program}")
+    eccfit_c_string(banner "${banner}")
+    eccfit_c_string(help "${help}")
+    if(kind STREQUAL fixed)
+      string(APPEND rows "ECCFIT_FIXED_CODE(${key}, ${program}, ${banner}, ${help}, ${model})\n")
+    else()
+      # The first lines of its help after the options, which name its widths.
+      eccfit_code_widths(widths ${key} FORMAT "NAME (DEVICES devices)")
+      eccfit_wrap(lead 79 "WIDTH is ${widths}. TR0 PR0 TR1 PR1 ... TR5 PR5 are")
+      eccfit_c_string(lead "${lead}")
+      eccfit_code_get(widths ${key} WIDTHS)
+      set(list "")
+      foreach(w ${widths})
+        string(REPLACE "=" "\", " w "${w}")
+        string(APPEND list ", {\"${w}}")
+      endforeach()
+      string(APPEND rows "ECCFIT_SYMBOL_CODE(${key}, ${program}, ${banner}, ${help}, ${model}, ${lead}${list})\n")
+    endif()
+    string(APPEND models "#include <eccfit/${header}>\n")
+    list(APPEND libraries ${library})
+  endforeach()
+  set(out ${arg_DIR}/eccfit/registry)
+  file(CONFIGURE OUTPUT ${out}/codes.def CONTENT "${rows}" @ONLY)
+  file(CONFIGURE OUTPUT ${out}/models.h CONTENT "${models}" @ONLY)
+  add_library(${target} STATIC ${PROJECT_SOURCE_DIR}/codes/registry.cpp)
+  target_include_directories(${target} PUBLIC ${arg_DIR})
+  list(REMOVE_DUPLICATES libraries)
+  target_link_libraries(${target} PUBLIC ${libraries} eccfit_frame)
+endfunction()
