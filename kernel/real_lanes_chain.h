@@ -49,11 +49,12 @@ struct lane_real {
 };
 
 // d * 2^(512 * k) with d within a block of the window brought into it:
-// scaling by 2^512 is exact, and a zero goes to block 0.
+// scaling by 2^512 is exact, and a zero goes to block 0. The hardware's
+// comparisons hold for d not negative, as in every lane not redone.
 inline void rebase(doubles& d, flags& k) noexcept {
-    const flags lo = below(d), hi = above(d);
+    const flags none = zero(d), lo = less(d, 0x1p-256) & ~none, hi = at_least(d, 0x1p256);
     d = blend(lo, d * 0x1p+512, blend(hi, d * 0x1p-512, d));
-    k = (k + lo - hi) & nonzero(d);  // all ones is -1
+    k = (k + lo - hi) & ~none;  // all ones is -1
 }
 
 // A product of two lane reals of the window: the hardware's product of
@@ -161,12 +162,15 @@ inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles&
 // they add exactly rounded; further apart, the lower lies below 2^-512 of
 // the upper, far under half its last place, and the sum is the upper. A
 // zero leaves the other as it is. The lanes whose blocks leave -31..31
-// (the underflow zone, the overflow edge) are bad.
+// (the underflow zone, the overflow edge) are bad: the blocks of the
+// steps, shifted to start at 0, are kept as their greatest as unsigned
+// integers, where one below the range is greater still.
 inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_real& w, const doubles& c, int from,
                            int to, chain& acc, flags& bad) noexcept {
     doubles x = acc.d;
     flags k = acc.k;
     flags out = acc.abnormal;
+    flags first_blocks{}, blocks{};  // of a * b, shifted by 30; of terms and sums, by 31
     // (a * b) * w rounds twice as the real does: the doubles' first product
     // lies within a block of the window and the second within two, both
     // normal, so one rebase places the term. The real's first product must
@@ -175,11 +179,13 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
         const flags ab_k = a[s].k + b.k;
         lane_real t{(a[s].d * b.d) * w.d, ab_k + w.k};
         rebase(t.d, t.k);
-        out |= abnormal_block(ab_k - 1) | abnormal_block(ab_k + 1);
-        const flags zero_t = ~nonzero(t.d), zero_x = ~nonzero(x);
+        first_blocks = greater(first_blocks, ab_k + 30);
+        // The comparisons hold for values not negative, as in every lane
+        // not redone.
+        const flags zero_t = zero(t.d), zero_x = zero(x);
         const flags diff = t.k - k;
-        const flags same = is_zero(diff), up = is_zero(diff - 1);  // else one block down, or taken whole
-        const flags higher = ((diff - 2) >> 63) - 1, lower = ((0 - 2 - diff) >> 63) - 1;  // 2 or more apart
+        const flags same = equal(diff, 0), up = equal(diff, 1);                 // else one block down, or taken whole
+        const flags higher = at_least(diff, 2), lower = at_least(0 - diff, 2);  // 2 or more apart
         const flags take_t = ~same & (zero_x | (higher & ~zero_t));
         const flags take_x = ~same & ~take_t & (zero_t | lower);
         doubles sum = blend(same, t.d + x, blend(up, t.d + x * 0x1p-512, t.d * 0x1p-512 + x));
@@ -187,15 +193,16 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
         flags sum_k = blend_flags(take_t | (up & ~take_x), t.k, k);
         // Sums of values not negative only grow, and quotients by c >= 1
         // only shrink: each needs one direction of the rebase.
-        const flags hi = above(sum);
+        const flags hi = at_least(sum, 0x1p256);
         sum = blend(hi, sum * 0x1p-512, sum);
         sum_k -= hi;
         x = sum / c;
-        const flags lo = below(x);
+        const flags none = zero(x), lo = less(x, 0x1p-256) & ~none;
         x = blend(lo, x * 0x1p+512, x);
-        k = (sum_k + lo) & nonzero(x);
-        out |= abnormal_block(k) | abnormal_block(t.k);
+        k = (sum_k + lo) & ~none;
+        blocks = greater(blocks, greater(k + 31, t.k + 31));
     }
+    out |= above_n(first_blocks, 60) | above_n(blocks, 62);
     acc.d = x;
     acc.k = k;
     acc.off = ~is_zero(k);
