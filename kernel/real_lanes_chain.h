@@ -133,7 +133,7 @@ inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles&
     for (int s = from; s < to; ++s) {
         const doubles term = (a[s] * b) * w;
         const flags none = zero(term);
-        x = (term + blend(none, x, x * scale)) / c;
+        x = (term + x * blend(none, one, scale)) / c;  // the scale off the chain of x
         scale = blend(none, scale, one);
         small |= less(term, 0x1p-700) & ~none;
     }
