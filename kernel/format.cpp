@@ -284,7 +284,8 @@ void format_to(std::string& out, real x, int precision) {
         char digits[20];
         decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
         char text[max_fast + max_layout_extra];
-        out.append(text, layout(text, d, n));
+        // By count: appending a pointer range goes through the general replace.
+        out.append(text, static_cast<std::size_t>(layout(text, d, n) - text));
         return;
     }
     std::string digits = scale_big(v.sig, v.exp, s, sticky);
