@@ -23,7 +23,7 @@ constexpr const char* fixed_details = "\nArguments after SCALE are ignored, with
 // Each symbol code's widths and its model, which its entry takes as
 // template arguments.
 #define ECCFIT_FIXED_CODE(key, ...)
-#define ECCFIT_SYMBOL_CODE(key, program, banner, help, model, width_text, ...)                            \
+#define ECCFIT_SYMBOL_CODE(key, program, banner, help, model, lead, ...)                                  \
     constexpr device_width key##_widths[] = {__VA_ARGS__};                                                \
     constexpr width_list key##_width_list = {key##_widths, sizeof key##_widths / sizeof key##_widths[0]}; \
     constexpr symbol_model key##_model = grouped_model<model##_inputs, make_##model##_inputs, model##_class_rates>;
@@ -40,10 +40,10 @@ const code codes[code_count] = {
       model##_class_rates},                                                                               \
      {nullptr, 0},                                                                                        \
      nullptr},
-#define ECCFIT_SYMBOL_CODE(key, program, banner, help, model, width_text, ...)                           \
+#define ECCFIT_SYMBOL_CODE(key, program, banner, help, model, lead, ...)                                 \
     {#key,                                                                                               \
      {program, banner, help, symbol_operands, symbol_field_names, symbol_field_keys, symbol_field_count, \
-      ECCFIT_SYMBOL_DETAILS(width_text), symbol_entry<key##_width_list, key##_model>, nullptr},          \
+      ECCFIT_SYMBOL_DETAILS(lead), symbol_entry<key##_width_list, key##_model>, nullptr},                \
      key##_width_list,                                                                                   \
      key##_model},
 #include <eccfit/registry/codes.def>

@@ -13,16 +13,20 @@
 namespace eccfit::lanes {
 
 // When a row of terms may run in plain doubles. Every factor lies in the
-// window around 1 and is not negative, and the divisor lies in [1, 2^16]
-// (as binomial counts of a few dozen devices do): then no term is below
-// 2^-768, a sum never cancels, and a dozen steps from zero or from the
-// window never leave the double's normal range, where the hardware rounds
-// as the real does. A -0 factor passes: its terms add as zeros to sums that
-// are not negative, on the hardware as on the real.
+// window around 1 and is not negative, and the divisor lies in [1, 2^21]
+// (comb(n, 4) up to 85 devices): then no term is below 2^-768, a sum never
+// cancels, and a dozen steps from zero or from the window divide by at
+// most 2^252, so never leave the double's normal range (2^-1022 up), where
+// the hardware rounds as the real does. A -0 factor passes: its terms add
+// as zeros to sums that are not negative, on the hardware as on the real.
 
 inline bool double_row_factor(real x) noexcept { return near_one(x) && near_value(x) >= 0; }
 
-inline bool double_row_divisor(real x) noexcept { return near_one(x) && near_value(x) >= 1 && near_value(x) <= 0x1p16; }
+constexpr double max_row_divisor = 0x1p21;
+
+inline bool double_row_divisor(real x) noexcept {
+    return near_one(x) && near_value(x) >= 1 && near_value(x) <= max_row_divisor;
+}
 
 // Whether a factor, though outside the window, may still run in the lanes
 // with its block carried beside it: finite, not negative, in a block of

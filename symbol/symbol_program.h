@@ -14,11 +14,12 @@ namespace eccfit {
 // The twelve rates are shortened so that the usage line fits 80 columns.
 inline constexpr const char* symbol_operands = "SCALE WIDTH TR0 PR0 ... TR5 PR5";
 
-// The rest of --help, after the options, for a code whose widths read as
-// `widths`, a string literal: "x4 (36 devices) or x8 (18 devices)".
-#define ECCFIT_SYMBOL_DETAILS(widths)                                             \
-    "\nWIDTH is " widths                                                          \
-    ". TR0 PR0 TR1 PR1 ... TR5 PR5 are\n"                                         \
+// The rest of --help, after the options, for a code whose widths `lead`
+// it in, a string literal broken into lines as they fit: "WIDTH is x4 (36
+// devices) or x8 (18 devices). TR0 PR0 TR1 PR1 ... TR5 PR5 are".
+#define ECCFIT_SYMBOL_DETAILS(lead)                                               \
+    "\n" lead                                                                     \
+    "\n"                                                                          \
     "twelve FIT rates, one transient/permanent pair per fault mode 0 to 5.\n"     \
     "Arguments after the fourteenth field are ignored, with a warning. Rates\n"   \
     "adding up to more than 1e6 FIT make a fault probability above 1, outside\n"  \

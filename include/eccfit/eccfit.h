@@ -37,7 +37,8 @@
 // symbol_command_line, read_symbol_command_line (symbol/command_line.h)
 //   The symbol-code models' inputs: scale factor, device count (36 for x4,
 //   18 for x8) and twelve FIT rates, transient slots 0-5 and permanent
-//   slots 6-11 (slots.h); or read from the fourteen command-line fields.
+//   slots 6-11 (slots.h); or read from the fourteen command-line fields,
+//   with the device widths of standard_widths or of a width_list given.
 // single_chip_inputs, make_single_chip_inputs, single_chip_class_rates
 //   (symbol/single_chip_model.h) The single-chip-correct model.
 // double_chip_inputs, make_double_chip_inputs, double_chip_class_rates

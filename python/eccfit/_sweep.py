@@ -141,15 +141,16 @@ def _partition(part, code, jobs, exact, unnormalised, local, partition_info=None
 def sweep(code, table, jobs=None, exact=False, unnormalised=False):
     """Compute every configuration of `table` and return a pandas DataFrame.
 
-    `code` is "secded", "single_chip" or "double_chip", or a program's name
-    ("eccfit_symbol_two") or banner ("ChipkillDC"), in any case. `table` is
-    a pandas DataFrame, a Dask DataFrame, or an iterable of mappings (one
-    per row), with the columns of the programs' CSV input: scale, width,
-    tr0, pr0, ..., tr5, pr5 (scale alone for secded), matched
-    case-insensitively. A str cell is read as the command line reads it (in
-    the C locale, whatever locale Python has set), an int as its digits
-    would be (10**400 is inf), a float or an eccfit.Real exactly; a float
-    NaN is a NaN, but None or pd.NA is no number (TypeError).
+    `code` is a key of `codes` ("secded", "single_chip", "double_chip"), or
+    a program's name ("eccfit_symbol_two") or banner ("ChipkillDC"), in any
+    case. `table` is a pandas DataFrame, a Dask DataFrame, or an iterable of
+    mappings (one per row), with the columns of the programs' CSV input, as
+    `fields` gives them: scale, width, tr0, pr0, ..., tr5, pr5 (scale alone
+    for secded), matched case-insensitively. A str cell is read as the
+    command line reads it (in the C locale, whatever locale Python has
+    set), an int as its digits would be (10**400 is inf), a float or an
+    eccfit.Real exactly; a float NaN is a NaN, but None or pd.NA is no
+    number (TypeError).
 
     The result has the input's index and holds `code` (the banner) first,
     then the input columns but those named like outputs (code, the rates,

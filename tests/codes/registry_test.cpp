@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ TEST(registry, runs_a_toy_code_as_a_program) {
     auto help = run(eccfit::toy_program, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("under a toy symbol code"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("WIDTH is x2 (72 devices), x4 (36 devices) or x16 (9 devices)."), std::string::npos)
+    // Its widths lead the text after the options, in lines that fit.
+    EXPECT_NE(help.out.find("\nWIDTH is x2 (72 devices), x4 (36 devices) or x16 (9 devices). TR0 PR0 TR1 PR1\n"
+                            "... TR5 PR5 are\ntwelve FIT rates"),
+              std::string::npos)
         << help.out;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
     // A batch, a line a configuration, in CSV with its banner.
     auto batch = run(eccfit::toy_program, {"--batch", "--csv", "--unnormalised"},

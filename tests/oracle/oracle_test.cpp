@@ -133,6 +133,14 @@ TEST(model_oracle, single_chip_x4) { check_symbol(code::single_chip, 36, 4, 1500
 TEST(model_oracle, single_chip_x8) { check_symbol(code::single_chip, 18, 5, 1500); }
 TEST(model_oracle, double_chip_x4) { check_symbol(code::double_chip, 36, 6, 1500); }
 TEST(model_oracle, double_chip_x8) { check_symbol(code::double_chip, 18, 7, 1500); }
+// Device counts the command line never gives, on either side of 85, the
+// last whose divisors comb(n, 4) let the rows run in plain doubles.
+TEST(model_oracle, device_counts_around_the_double_rows) {
+    for (double n : {37.0, 85.0, 86.0}) {
+        check_symbol(code::single_chip, n, 8, 150);
+        check_symbol(code::double_chip, n, 9, 150);
+    }
+}
 
 #else
 

@@ -114,10 +114,10 @@ TEST(symbol_command_line, options_and_negative_rates_mix_in_any_order) {
 }
 
 // What a terminal of 80 columns shows without wrapping: usage, help and
-// version of every program, the programs' names included.
+// version of every program of the registry, the programs' names included.
 TEST(symbol_command_line, texts_fit_eighty_columns) {
-    for (const eccfit::program_spec* program :
-         {&eccfit::secded_program, &eccfit::single_chip_program, &eccfit::double_chip_program}) {
+    for (const eccfit::code& c : eccfit::codes) {
+        const eccfit::program_spec* program = &c.program;
         for (const std::string& text :
              {eccfit::usage_line(*program), eccfit::help_text(*program), eccfit::version_text(*program)}) {
             std::istringstream in(text);

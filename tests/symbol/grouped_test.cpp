@@ -299,6 +299,26 @@ TEST(grouped, far_rates_keep_their_bits_on_every_lane_set) {
     for (eccfit::lane_set set : lane_sets()) check_blocks(in, set, {lanes});
 }
 
+// Full groups of realistic rates for device counts past the widths', on
+// either side of 85, the last whose divisors comb(n, 4) let the rows run in
+// plain doubles.
+TEST(grouped, device_counts_around_the_double_rows_keep_their_bits) {
+    const std::size_t lanes = eccfit::fault_group_size;
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> u(0.01, 20);
+    std::vector<eccfit::fault_block_inputs> in;
+    for (double n : {37.0, 85.0, 86.0})
+        for (std::size_t k = 0; k < lanes; ++k) {
+            double r[12];
+            for (double& x : r) x = u(rng);
+            in.push_back(block_inputs_of(line_of(r, n)));
+        }
+    for (eccfit::lane_set set : lane_sets()) check_blocks(in, set, {lanes});
+    for (const eccfit::fault_block_inputs& b : in)
+        ASSERT_TRUE(same_accumulators(eccfit::fault_count_blocks(b, eccfit::chain_order::segmented),
+                                      eccfit::fault_count_blocks(b, eccfit::chain_order::stepwise)));
+}
+
 // One configuration's longest block in segments side by side gives the
 // bits of the block run step after step. Besides the inputs above: a slot
 // at zero where a segment starts (slots 3, 6 and 9 begin the second, third
