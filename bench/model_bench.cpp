@@ -104,31 +104,21 @@ void secded_long_double(benchmark::State& state) {
 }
 BENCHMARK(secded_long_double);
 
-template <const double (&rates)[12]>
-void single_chip_long_double(benchmark::State& state) {
+// A symbol code's x87 reference pass over 36 devices.
+template <eccfit::oracle::ld_rates (*pass)(long double, const long double (&)[12]), const double (&rates)[12]>
+void symbol_long_double(benchmark::State& state) {
     x87_precision_53 pc;
     long double r[12];
     for (int s = 0; s < 12; ++s) r[s] = rates[s];
     for (auto _ : state) {
         benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(eccfit::oracle::single_chip_pass(36, r));
+        benchmark::DoNotOptimize(pass(36, r));
     }
 }
-BENCHMARK_TEMPLATE(single_chip_long_double, tenths);
-BENCHMARK_TEMPLATE(single_chip_long_double, late_zero);
-
-template <const double (&rates)[12]>
-void double_chip_long_double(benchmark::State& state) {
-    x87_precision_53 pc;
-    long double r[12];
-    for (int s = 0; s < 12; ++s) r[s] = rates[s];
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(eccfit::oracle::double_chip_pass(36, r));
-    }
-}
-BENCHMARK_TEMPLATE(double_chip_long_double, tenths);
-BENCHMARK_TEMPLATE(double_chip_long_double, late_zero);
+BENCHMARK_TEMPLATE(symbol_long_double, eccfit::oracle::single_chip_pass, tenths);
+BENCHMARK_TEMPLATE(symbol_long_double, eccfit::oracle::single_chip_pass, late_zero);
+BENCHMARK_TEMPLATE(symbol_long_double, eccfit::oracle::double_chip_pass, tenths);
+BENCHMARK_TEMPLATE(symbol_long_double, eccfit::oracle::double_chip_pass, late_zero);
 #endif
 
 }  // namespace

@@ -178,11 +178,39 @@ void run_group(const run_context& run, batch_slot* slots, std::size_t count) noe
     }
 }
 
+// The groups of a chunk in flight, which the workers and the reading thread
+// claim one at a time: a thread the system holds back holds up one group,
+// not a task's worth of them. The workers' tasks share it, so that one that
+// runs only after its chunk has printed finds nothing left to claim and
+// leaves the chunk, perhaps refilled by then, alone.
+struct chunk_work {
+    batch_slot* slots;
+    std::size_t count;
+    std::atomic<std::size_t> next{0};  // the first line not yet claimed
+    std::atomic<std::size_t> left;     // groups not yet computed
+
+    chunk_work(batch_slot* s, std::size_t n) : slots(s), count(n), left((n + group_size - 1) / group_size) {}
+
+    // Computes groups until none is left to claim; whether this thread
+    // computed the last one.
+    bool run(const run_context& run) {
+        bool last = false;
+        for (;;) {
+            const std::size_t from = next.fetch_add(group_size);
+            if (from >= count) return last;
+            run_group(run, slots + from, std::min(group_size, count - from));
+            last = --left == 0;
+        }
+    }
+};
+
 // A run of lines read together, computed in groups, then printed in order.
 struct chunk {
     std::vector<batch_slot> slots;
     std::size_t count = 0;
-    std::atomic<std::size_t> pending{0};  // tasks still being computed
+    std::shared_ptr<chunk_work> work;  // while its groups are computed by the workers
+
+    std::size_t pending() const { return work ? work->left.load() : 0; }
 };
 
 // An input of the batch: "-" is the run's standard input; any other name a
@@ -229,6 +257,11 @@ public:
         // thread, which reads and prints every line, bounds the speed
         // before a handful of workers do.
         task_lines_ = (run.program.fixed_rates ? 64 : 1) * group_size;
+        // Workers wait for a few milliseconds of one thread's work: starting
+        // them, waking them for each task and the fresh slots their chunks
+        // take cost about that much, which a shorter batch would not win
+        // back. Four tasks of a model's lines; sixteen of the light ones.
+        start_lines_ = (run.program.fixed_rates ? 16 : 4) * task_lines_;
         bool threaded = jobs > 1;
         std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
         most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
@@ -276,6 +309,7 @@ private:
     std::size_t lines_read_ = 0;
     int jobs_;
     std::size_t task_lines_ = group_size;  // the lines a worker computes at once
+    std::size_t start_lines_ = 0;          // the lines read before workers start
     bool started_ = false;                 // whether the pool is as large as it gets
     std::size_t names_bytes_ = 0;          // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
@@ -433,13 +467,13 @@ bool pipeline::distinct_names(const csv_columns& columns) {
 }
 
 void pipeline::compute(chunk& c) {
-    // Workers start once the lines read come to a few tasks, and then as
-    // tasks come for them, up to the jobs: a short batch runs as fast as
+    // Workers start once the lines read come to a few tasks' work (see
+    // start_lines_), and then as tasks come for them, up to the jobs: a short batch runs as fast as
     // one thread can, and no more threads start than there are tasks.
     const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
-    if (jobs_ > 1 && !started_ && lines_read_ >= 4 * task_lines_) {
+    if (jobs_ > 1 && !started_ && lines_read_ >= start_lines_) {
         std::size_t queued = tasks;
-        for (const auto& f : flight_) queued += f->pending;
+        for (const auto& f : flight_) queued += (f->pending() * group_size + task_lines_ - 1) / task_lines_;
         int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));
         if (want > pool_.size()) {
             pool_.start(want);
@@ -449,44 +483,48 @@ void pipeline::compute(chunk& c) {
                 std::max<std::size_t>(max_line_bytes, max_line_bytes * static_cast<std::size_t>(pool_.size()) / 4);
         }
     }
-    if (pool_.size() == 0) {
+    c.work = nullptr;
+    if (pool_.size() > 0) {
+        try {
+            c.work = std::make_shared<chunk_work>(c.slots.data(), c.count);
+        } catch (const std::bad_alloc&) {
+            // No memory to share the chunk: the reading thread computes it.
+        }
+    }
+    if (!c.work) {
         for (std::size_t g = 0; g < c.count; g += group_size)
             run_group(run_, &c.slots[g], std::min(group_size, c.count - g));
-        c.pending = 0;
         return;
     }
-    c.pending = tasks;
-    for (std::size_t t = 0; t < tasks; ++t) {
-        const std::size_t from = t * task_lines_, to = std::min(c.count, from + task_lines_);
-        auto work = [this, &c, from, to] {
-            for (std::size_t g = from; g < to; g += group_size)
-                run_group(run_, &c.slots[g], std::min(group_size, to - g));
-        };
+    // A worker for each task, as many as there are.
+    const std::size_t helpers = std::min<std::size_t>(tasks, static_cast<std::size_t>(pool_.size()));
+    for (std::size_t t = 0; t < helpers; ++t) {
         try {
-            pool_.submit([this, &c, work] {
-                work();
-                if (--c.pending == 0) {
+            pool_.submit([this, work = c.work] {
+                if (work->run(run_)) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     done_.notify_all();
                 }
             });
         } catch (const std::bad_alloc&) {
-            // No memory to queue the task: the reading thread computes it,
-            // so that no group of a chunk in flight is left undone.
-            work();
-            --c.pending;
+            // No memory to queue the task: the reading thread claims its
+            // groups when it waits for the chunk.
+            break;
         }
     }
 }
 
 void pipeline::wait_for(chunk& c) {
-    // Tasks still queued run here rather than wait for a worker: on a busy
-    // machine the workers may get little CPU, and the reading thread then
-    // does the work one job would.
-    while (c.pending != 0 && pool_.run_one()) {
+    if (!c.work) return;
+    // Groups no worker has claimed run here rather than wait for one: on a
+    // busy machine the workers may get little CPU, and the reading thread
+    // then does the work one job would.
+    c.work->run(run_);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&c] { return c.pending() == 0; });
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&c] { return c.pending == 0; });
+    c.work = nullptr;
 }
 
 bool pipeline::print(chunk& c) {
@@ -526,7 +564,7 @@ int pipeline::run() {
         // Nothing more to compute: the workers end as they run out of
         // groups, while the last chunks print.
         if (ended_) pool_.close();
-        if (!flight_.empty() && (flight_.front()->pending == 0 || ended_ || free_.empty() || lines_.may_wait())) {
+        if (!flight_.empty() && (flight_.front()->pending() == 0 || ended_ || free_.empty() || lines_.may_wait())) {
             // Answer what is in flight before the input could make us wait.
             std::unique_ptr<chunk> c = std::move(flight_.front());
             flight_.erase(flight_.begin());

@@ -70,18 +70,6 @@ void worker_pool::submit(std::function<void()> task) {
     ready_.notify_one();
 }
 
-bool worker_pool::run_one() {
-    std::function<void()> task;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (tasks_.empty()) return false;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-    }
-    task();
-    return true;
-}
-
 void worker_pool::close() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

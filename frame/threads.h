@@ -25,9 +25,6 @@ public:
     // Queues a task; some worker runs it. Tasks must not throw. After
     // close(), the caller runs it.
     void submit(std::function<void()> task);
-    // Runs the oldest queued task in the calling thread, if there is one:
-    // a thread that would wait for the workers helps them instead.
-    bool run_one();
     // No more tasks are coming: each worker ends once the queue is empty,
     // instead of sleeping until the pool goes, where waking it would cost.
     void close();

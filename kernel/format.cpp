@@ -200,30 +200,43 @@ decimal round_digits(scaled d, int n, int s) {
 // 10^0 .. 10^19.
 constexpr detail::power_table<10, 20> pow10s{};
 
+// The n digits of q, leading zeros included, ending at end: the count
+// alone steers the loops, so that a column of one precision takes the same
+// turns every time.
+void write_digits(std::uint64_t q, int n, char* end) {
+    char* p = end;
+    for (; n >= 8; n -= 8) {
+        p = write_eight(static_cast<std::uint32_t>(q % 100000000), p);
+        q /= 100000000;
+    }
+    auto rest = static_cast<std::uint32_t>(q);
+    for (; n >= 2; n -= 2) {
+        p -= 2;
+        std::memcpy(p, pairs.text + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (n > 0) *--p = static_cast<char>('0' + rest);
+}
+
 // The same for q = floor(v * 10^s) in one word, rounded before its digits
 // are written (into buf, which ends at end): n + 1 or n + 2 digits, so one
-// or two to drop.
+// or two to drop. The choices are selections rather than branches: which
+// way a value's last digits fall is as good as random.
 decimal round_word(std::uint64_t q, bool sticky, int n, int s, char* end) {
-    int size = q >= pow10s.v[n + 1] ? n + 2 : n + 1;
-    std::uint64_t kept, rest;
-    int first;
-    if (size == n + 1) {
-        kept = q / 10;
-        first = static_cast<int>(q % 10);
-        rest = 0;
-    } else {
-        kept = q / 100;
-        rest = q % 100;
-        first = static_cast<int>(rest / 10);
-        rest %= 10;
-    }
-    int x = size - 1 - s;
-    if (rounds_up(first, sticky || rest != 0, kept & 1) && ++kept == pow10s.v[n]) {
+    const bool wide = q >= pow10s.v[n + 1];        // n + 2 digits
+    const std::uint64_t lead = wide ? q / 10 : q;  // n + 1 digits
+    std::uint64_t kept = lead / 10;
+    const int first = static_cast<int>(lead % 10);
+    const bool beyond = sticky | (wide & (q % 10 != 0));
+    int x = n + static_cast<int>(wide) - s;
+    kept += static_cast<std::uint64_t>((first > 5) | ((first == 5) & (beyond | ((kept & 1) != 0))));
+    if (kept == pow10s.v[n]) {
         kept = pow10s.v[n - 1];
         ++x;
     }
-    int len = write_u64(kept, end);  // n digits
-    char* digits = end - len;
+    write_digits(kept, n, end);  // kept has n digits
+    char* digits = end - n;
+    int len = n;
     while (len > 1 && digits[len - 1] == '0') --len;
     return {digits, len, x};
 }
@@ -284,7 +297,8 @@ void format_to(std::string& out, real x, int precision) {
         char digits[20];
         decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
         char text[max_fast + max_layout_extra];
-        out.append(text, layout(text, d, n));
+        // By count: appending a pointer range goes through the general replace.
+        out.append(text, static_cast<std::size_t>(layout(text, d, n) - text));
         return;
     }
     std::string digits = scale_big(v.sig, v.exp, s, sticky);

@@ -34,7 +34,8 @@ real round_to_grid(const unrounded& v, grid g) noexcept {
 }
 
 bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
-    if (v.sig < err || v.sig + err < v.sig) return false;  // no room: leave it to the exact path
+    // No room, or no width to tell a tie by: leave it to the exact path.
+    if (err == 0 || v.sig < err || v.sig + err < v.sig) return false;
     unrounded lo{v.negative, v.sig - err, true, v.exp}, hi{v.negative, v.sig + err, true, v.exp};
     int length = wide_bit_length(v.sig);
     std::int64_t shift = length - 53;
@@ -44,8 +45,16 @@ bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
     if (shift >= 1 && binade - 52 > g.min_quantum && binade <= g.max_binade && wide_bit_length(lo.sig) == length &&
         wide_bit_length(hi.sig) == length) {
         u128 half = static_cast<u128>(1) << (shift - 1);
-        if (((lo.sig + half) >> shift) != ((hi.sig + half) >> shift)) return false;
-        out = round_to_grid({v.negative, v.sig, false, v.exp}, g);
+        u128 r = (v.sig + half) >> shift;
+        if (r != ((lo.sig + half) >> shift) || r != ((hi.sig + half) >> shift)) return false;
+        // v is then no tie (one lies at least err away from it), so adding
+        // half rounds it to nearest. A carry into the next binade (which
+        // may pass the grid's top, or wrap a full 128-bit sum to zero) is
+        // left to round_to_grid.
+        if ((r >> 52) == 1)
+            out = make_real(v.negative, static_cast<std::uint64_t>(r), static_cast<int>(v.exp + shift));
+        else
+            out = round_to_grid({v.negative, v.sig, false, v.exp}, g);
         return true;
     }
     // Otherwise both ends must round alike (rounding is monotonic).

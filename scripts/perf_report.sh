@@ -188,8 +188,9 @@ for program, n, goal in (("eccfit_symbol_two", 2000, 1.1), ("eccfit_bitwise", 10
     row("%s --csv --log10 / --csv, %d lines" % (program, n), "%.2fx" % (logs / plain), "<= %gx" % goal,
         logs / plain <= goal)
 
-# The SECDED batch at its default jobs against one job, short and long.
-for n in (300, 5000, 100000):
+# The SECDED batch at its default jobs against one job: short, middling
+# (20000 lines, just past the point where its workers start) and long.
+for n in (300, 5000, 20000, 100000):
     path = lines("eccfit_bitwise", n, 6)
     one, default = interleaved([[bin + "/eccfit_bitwise", "--batch", "--jobs", "1"],
                                 [bin + "/eccfit_bitwise", "--batch"]], path, 21 if n < 100000 else 7)

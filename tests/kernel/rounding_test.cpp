@@ -77,6 +77,7 @@ TEST(round_within, table) {
     const u128 one = u128{1} << 127;  // 1 at exp -127: 75 bits below the last kept
     const u128 half = u128{1} << 74;  // half a unit in the last place of 1
     const real above = make_real(false, two52 + 1, -52);
+    const u128 below_two = ~u128{0} - (u128{1} << 73) + 1;  // 2^128 - 2^73: a quarter unit below the carry
     struct row {
         u128 sig, err;
         std::int64_t exp;
@@ -96,6 +97,10 @@ TEST(round_within, table) {
         {u128{9} << 59, u128{1} << 58, -16434 - 61, real_grid, true, make_real(false, 2, -16434)},
         {u128{9} << 59, u128{1} << 59, -16434 - 61, real_grid, false, real(0.0)},
         {3, 4, 0, real_grid, false, real(0.0)},  // no room below
+        // Rounding up carries into the next binade: 1, and past the double
+        // grid's top, infinity.
+        {below_two, 4, -128, real_grid, true, real(1.0)},
+        {below_two, 4, 1024 - 128, double_grid, true, eccfit::infinity()},
     };
     for (const row& r : rows) {
         real out;
