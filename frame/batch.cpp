@@ -346,7 +346,8 @@ bool pipeline::read_chunk(chunk& c) {
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }
-            // Within the room taken above: no memory is needed.
+            // The slot within the room taken above; its buffers, like the
+            // line's, may find no memory, which ends the run as above.
             if (c.count == c.slots.size()) fresh_slot(c.slots.emplace_back());
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
