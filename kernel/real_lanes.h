@@ -141,6 +141,33 @@ inline bool identical(real a, real b) noexcept {
 // window needs nothing but the hardware's rounding.
 constexpr bool normal_block(int k) noexcept { return k >= -31 && k <= 31; }
 
+// All ones in the lanes where x is zero (of either sign), where x < y,
+// where x == y and where x >= y: the hardware's comparisons.
+inline flags zero(const doubles& x) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] == 0.0);
+    return r;
+}
+inline flags less(const doubles& x, double y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] < y);
+    return r;
+}
+inline flags equal(const doubles& x, double y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] == y);
+    return r;
+}
+inline flags at_least(const doubles& x, double y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] >= y);
+    return r;
+}
+
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 
@@ -175,6 +202,37 @@ inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcep
 }
 
 inline flags blend_flags(const flags& m, const flags& x, const flags& y) noexcept { return (x & m) | (y & ~m); }
+
+// The greater of x and y as unsigned lane integers.
+inline flags greater(const flags& x, const flags& y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = y.q[k] ^ ((x.q[k] ^ y.q[k]) & (part_bits)(x.q[k] > y.q[k]));
+    return r;
+}
+
+// All ones where x is n, and where x, taken as signed, is at least n.
+typedef long long part_ints __attribute__((vector_size(part_width * sizeof(double))));
+inline flags equal(const flags& x, unsigned long long n) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] == n);
+    return r;
+}
+inline flags at_least(const flags& x, long long n) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)((part_ints)x.q[k] >= n);
+    return r;
+}
+
+// All ones where x is above n as an unsigned lane integer.
+inline flags above_n(const flags& x, unsigned long long n) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] > n);
+    return r;
+}
 
 inline int count(const flags& f) noexcept {
     int n = 0;

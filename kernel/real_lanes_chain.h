@@ -49,11 +49,12 @@ struct lane_real {
 };
 
 // d * 2^(512 * k) with d within a block of the window brought into it:
-// scaling by 2^512 is exact, and a zero goes to block 0.
+// scaling by 2^512 is exact, and a zero goes to block 0. The hardware's
+// comparisons hold for d not negative, as in every lane not redone.
 inline void rebase(doubles& d, flags& k) noexcept {
-    const flags lo = below(d), hi = above(d);
+    const flags none = zero(d), lo = less(d, 0x1p-256) & ~none, hi = at_least(d, 0x1p256);
     d = blend(lo, d * 0x1p+512, blend(hi, d * 0x1p-512, d));
-    k = (k + lo - hi) & nonzero(d);  // all ones is -1
+    k = (k + lo - hi) & ~none;  // all ones is -1
 }
 
 // A product of two lane reals of the window: the hardware's product of
@@ -110,35 +111,41 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
 }
 
 // The same for sums that sink through the blocks below the window, as the
-// running sums do after a stretch of zero terms. A sum one block down is
-// still a normal double when scaled back (times 2^-512), so a term joins it
-// exactly. A sum further down lies below 2^-768, under a quarter of the
-// last place of any term from 2^-700 up, so the sum rounds to that term,
-// there as on the real; a smaller term, and any term to a sum in a block
-// above, makes the lane bad. Only zero terms leave such a sum where it is,
-// and a quotient that falls below the window moves one block down, scaled
-// by 2^512, exactly. Lanes that reach the underflow zone are bad too.
+// running sums do after a stretch of zero terms. Within a row the sum stays
+// a plain double in the block it started in: zero terms only divide it,
+// and a dozen divisions from the window leave it a normal double (above),
+// rounded as the real rounds. The first term that is not zero brings it to
+// block 0: a sum one block down scaled back (times 2^-512, exact for a
+// normal double still) joins the term exactly rounded; a sum further down
+// lies below 2^-768, under a quarter of the last place of any term from
+// 2^-700 up, so the sum rounds to that term, there as on the real, and a
+// smaller term makes the lane bad. So the step is acc = (term + acc * s) / c
+// with s 1, 2^-512 or 0 by the block, and s 1 from the first term on. The
+// row's end brings each sum back into the window, a block down or two.
+// Sums above block 0, and those that reach the underflow zone, are bad.
 inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                               chain& acc, flags& bad) noexcept {
-    const doubles one = splat<doubles>(1.0), down = splat<doubles>(0x1p-512), up = splat<doubles>(0x1p+512);
+    const doubles one = splat<doubles>(1.0);
     doubles x = acc.d;
     flags k = acc.k;
-    flags out = acc.abnormal | ((0 - k) >> 63);  // and any k above 0
+    doubles scale = blend(is_zero(k), one, blend(is_zero(k + 1), splat<doubles>(0x1p-512), doubles{}));
+    flags small{};
     for (int s = from; s < to; ++s) {
-        doubles term = (a[s] * b) * w;
-        flags live = nonzero(term);
-        flags here = is_zero(k), next = is_zero(k + 1);
-        flags join = here | (next & live);
-        flags absorbs = live & ~here & ~next & at_least_2_to_minus_700(term);
-        doubles sum = blend(join, term + x * blend(here, one, down), blend(absorbs, term, x));
-        out |= live & ~join & ~absorbs;
-        flags sum_k = k & ~(join | absorbs);
-        doubles q = sum / c;
-        flags sink = below(q);
-        x = blend(sink, q * up, q);
-        k = sum_k + sink;  // all ones is -1
-        out |= outside(x) | below_normal(k);
+        const doubles term = (a[s] * b) * w;
+        const flags none = zero(term);
+        x = (term + blend(none, x, x * scale)) / c;
+        scale = blend(none, scale, one);
+        small |= less(term, 0x1p-700) & ~none;
     }
+    const flags joined = equal(scale, 1.0);
+    flags out = acc.abnormal | ((0 - k) >> 63) | (small & ~is_zero(k) & ~is_zero(k + 1));
+    k &= ~joined;
+    // A sum from the window, or a term, at most 2^252 below it.
+    const flags two = less(x, 0x1p-768) & nonzero(x), down = below(x);
+    x = blend(down, x * 0x1p+512, x);
+    x = blend(two, x * 0x1p+512, x);
+    k = (k + down + two) & nonzero(x);  // all ones is -1
+    out |= outside(x) | below_normal(k);
     acc.d = x;
     acc.k = k;
     acc.off = ~is_zero(k);
@@ -155,12 +162,15 @@ inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles&
 // they add exactly rounded; further apart, the lower lies below 2^-512 of
 // the upper, far under half its last place, and the sum is the upper. A
 // zero leaves the other as it is. The lanes whose blocks leave -31..31
-// (the underflow zone, the overflow edge) are bad.
+// (the underflow zone, the overflow edge) are bad: the blocks of the
+// steps, shifted to start at 0, are kept as their greatest as unsigned
+// integers, where one below the range is greater still.
 inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_real& w, const doubles& c, int from,
                            int to, chain& acc, flags& bad) noexcept {
     doubles x = acc.d;
     flags k = acc.k;
     flags out = acc.abnormal;
+    flags first_blocks{}, blocks{};  // of a * b, shifted by 30; of terms and sums, by 31
     // (a * b) * w rounds twice as the real does: the doubles' first product
     // lies within a block of the window and the second within two, both
     // normal, so one rebase places the term. The real's first product must
@@ -169,11 +179,13 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
         const flags ab_k = a[s].k + b.k;
         lane_real t{(a[s].d * b.d) * w.d, ab_k + w.k};
         rebase(t.d, t.k);
-        out |= abnormal_block(ab_k - 1) | abnormal_block(ab_k + 1);
-        const flags zero_t = ~nonzero(t.d), zero_x = ~nonzero(x);
+        first_blocks = greater(first_blocks, ab_k + 30);
+        // The comparisons hold for values not negative, as in every lane
+        // not redone.
+        const flags zero_t = zero(t.d), zero_x = zero(x);
         const flags diff = t.k - k;
-        const flags same = is_zero(diff), up = is_zero(diff - 1);  // else one block down, or taken whole
-        const flags higher = ((diff - 2) >> 63) - 1, lower = ((0 - 2 - diff) >> 63) - 1;  // 2 or more apart
+        const flags same = equal(diff, 0), up = equal(diff, 1);                 // else one block down, or taken whole
+        const flags higher = at_least(diff, 2), lower = at_least(0 - diff, 2);  // 2 or more apart
         const flags take_t = ~same & (zero_x | (higher & ~zero_t));
         const flags take_x = ~same & ~take_t & (zero_t | lower);
         doubles sum = blend(same, t.d + x, blend(up, t.d + x * 0x1p-512, t.d * 0x1p-512 + x));
@@ -181,15 +193,16 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
         flags sum_k = blend_flags(take_t | (up & ~take_x), t.k, k);
         // Sums of values not negative only grow, and quotients by c >= 1
         // only shrink: each needs one direction of the rebase.
-        const flags hi = above(sum);
+        const flags hi = at_least(sum, 0x1p256);
         sum = blend(hi, sum * 0x1p-512, sum);
         sum_k -= hi;
         x = sum / c;
-        const flags lo = below(x);
+        const flags none = zero(x), lo = less(x, 0x1p-256) & ~none;
         x = blend(lo, x * 0x1p+512, x);
-        k = (sum_k + lo) & nonzero(x);
-        out |= abnormal_block(k) | abnormal_block(t.k);
+        k = (sum_k + lo) & ~none;
+        blocks = greater(blocks, greater(k + 31, t.k + 31));
     }
+    out |= above_n(first_blocks, 60) | above_n(blocks, 62);
     acc.d = x;
     acc.k = k;
     acc.off = ~is_zero(k);

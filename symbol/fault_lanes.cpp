@@ -60,7 +60,7 @@ static_assert(width == fault_group_size, "one group fills the lanes");
 constexpr int min_group = 5;
 // From this many lanes that leave the window in a row, the row is run
 // again in all lanes on the sinking path rather than lane by lane.
-constexpr int sinking_group = 3;
+constexpr int sinking_group = 1;
 
 // What a configuration brings to the blocks, as reals for the lanes that
 // are redone, and as doubles for the rest.

@@ -20,3 +20,16 @@ eccfit_registry(eccfit_toy_codes DIR ${CMAKE_CURRENT_BINARY_DIR}/toy_rows CODES 
 
 eccfit_test(registry_test codes/registry_test.cpp ${PROJECT_SOURCE_DIR}/python/configuration.cpp)
 target_link_libraries(registry_test PRIVATE eccfit_toy_codes)
+
+# With the Python module: the toy code's program and a package of its own
+# (the module's sources on this registry), which a pytest compares.
+if(ECCFIT_PYTHON_BUILT)
+  set(toy_dir ${CMAKE_CURRENT_BINARY_DIR}/toy)
+  eccfit_program(toy REGISTRY eccfit_toy_codes)
+  set_target_properties(eccfit_toy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${toy_dir}/bin)
+  eccfit_python_package(eccfit_toy_python DIR ${toy_dir}/python REGISTRY eccfit_toy_codes)
+  add_test(NAME python_toy_code COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
+    ${CMAKE_CURRENT_SOURCE_DIR}/codes/test_toy_code.py)
+  set_tests_properties(python_toy_code PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "PYTHONPATH=${toy_dir}/python;ECCFIT_BIN=${toy_dir}/bin;PYTHONDONTWRITEBYTECODE=1")
+endif()

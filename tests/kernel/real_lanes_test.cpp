@@ -81,4 +81,58 @@ TEST(real_lanes, wide_chain_gives_the_reals_sums) {
     EXPECT_GT(kept, fit_lanes * 3 / 4);
 }
 
+// Factors of the window, often zero (so that sums sink row after row), often
+// at its foot (so that terms fall below 2^-700); sums in block 0, one block
+// down, far down (often at the top of their block) and at the edge of the
+// range; divisors up to the largest the rows take.
+TEST(real_lanes, sinking_chain_gives_the_reals_sums) {
+    std::mt19937_64 rng(22);
+    std::uniform_real_distribution<double> u(0.5, 2);
+    auto window = [&](int e) { return real(std::ldexp(u(rng), e)); };
+    auto factor = [&]() {
+        switch (rng() % 8) {
+            case 0:
+            case 1: return real(0);
+            case 2:
+            case 3:
+            case 4: return window(-250 + static_cast<int>(rng() % 8));
+            default: return window(-static_cast<int>(rng() % 60));
+        }
+    };
+    const int blocks[] = {0, 0, 0, -1, -1, -2, -5, -31, -32, 1};
+    int kept = 0, lanes_run = 0;
+    for (int round = 0; round < 600; ++round) {
+        doubles a[12], b, w, c;
+        chain acc;
+        real ar[12][width], br[width], wr[width], cr[width], sum[width];
+        for (int v = 0; v < width; ++v) {
+            for (int s = 0; s < 12; ++s) a[s].set(v, near_value(ar[s][v] = factor()));
+            b.set(v, near_value(br[v] = factor()));
+            w.set(v, near_value(wr[v] = factor()));
+            const double divisors[] = {58905, 3060, 153, 1, 0x1p21, 1 + static_cast<double>(rng() % 4000)};
+            c.set(v, near_value(cr[v] = real(divisors[rng() % 6])));
+            const int k = blocks[rng() % 10];
+            sum[v] = rng() % 5 == 0 ? real(0)
+                                    : window(rng() % 2 ? 250 - static_cast<int>(rng() % 40)
+                                                       : static_cast<int>(rng() % 500) - 250) *
+                                          from_parts(1, k);
+            acc.set(v, sum[v]);
+        }
+        flags bad{};
+        int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
+        run_sinking_chain(a, b, w, c, from, to, acc, bad);
+        for (int v = 0; v < width; ++v) {
+            real x = sum[v];
+            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
+            ++lanes_run;
+            if (bad[v]) continue;
+            ++kept;
+            ASSERT_TRUE(same_bits(acc.at(v), x))
+                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
+                << eccfit::format(x, 17);
+        }
+    }
+    EXPECT_GT(kept, lanes_run * 3 / 4);
+}
+
 }  // namespace
