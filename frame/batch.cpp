@@ -288,6 +288,7 @@ public:
 
 private:
     bool read_chunk(chunk& c);
+    void fresh_slot(batch_slot& slot) const;
     std::size_t held_bytes(const batch_slot& slot) const;
     bool take_line(batch_slot& slot);
     template <class table>
@@ -345,8 +346,9 @@ bool pipeline::read_chunk(chunk& c) {
                 // What went out so far (a CSV header) goes before the wait.
                 if (!out_.flush()) break;
             }
-            // Within the room taken above: no memory is needed.
-            if (c.count == c.slots.size()) c.slots.emplace_back();
+            // The slot within the room taken above; its buffers, like the
+            // line's, may find no memory, which ends the run as above.
+            if (c.count == c.slots.size()) fresh_slot(c.slots.emplace_back());
             batch_slot& slot = c.slots[c.count];
             if (!take_line(slot)) continue;
             bytes += held_bytes(slot);
@@ -361,6 +363,17 @@ bool pipeline::read_chunk(chunk& c) {
     lines_read_ += c.count;
     if (lines_read_ >= 4 * task_lines_) chunk_lines_ = std::min(lines_read_, most_lines_);
     return c.count > 0;
+}
+
+// A new slot takes the room a line's fields and output usually need here,
+// in the reading thread: a worker that grew them line by line would take
+// the allocator's lock several times a line, against the reading thread
+// and the other workers.
+void pipeline::fresh_slot(batch_slot& slot) const {
+    constexpr std::size_t output_bytes = 256;
+    slot.text.reserve(output_bytes);
+    slot.fields.reserve(static_cast<std::size_t>(run_.program.field_count) + 1);
+    slot.cells.reserve(static_cast<std::size_t>(run_.program.field_count) + 1);
 }
 
 // About what a slot holds until it prints: its line or its cells, each cell

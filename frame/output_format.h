@@ -20,7 +20,7 @@ namespace eccfit {
 
 // What every record of a run shares.
 struct output_layout {
-    const char* code;                  // the program's banner: SECDED, ChipkillSC, ChipkillDC
+    const char* code;                  // the banner of the program's code (SECDED, say)
     std::vector<std::string> columns;  // the names of the input columns, in output order
     int digits = default_digits;       // significant digits of the six values
     bool log10 = false;                // add the decimal logarithms of the six values
