@@ -205,7 +205,10 @@ constexpr detail::power_table<10, 20> pow10s{};
 // turns every time.
 void write_digits(std::uint64_t q, int n, char* end) {
     char* p = end;
-    for (; n >= 8; n -= 8) {
+    // n <= max_fast: at most two blocks of eight, written as two steps so
+    // that compilers see the bound on what is written before end.
+    static_assert(max_fast < 24, "two blocks of eight and the pairs below them");
+    for (int block = 0; block < 2 && n >= 8; ++block, n -= 8) {
         p = write_eight(static_cast<std::uint32_t>(q % 100000000), p);
         q /= 100000000;
     }
