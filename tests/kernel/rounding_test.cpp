@@ -77,7 +77,7 @@ TEST(round_within, table) {
     const u128 one = u128{1} << 127;  // 1 at exp -127: 75 bits below the last kept
     const u128 half = u128{1} << 74;  // half a unit in the last place of 1
     const real above = make_real(false, two52 + 1, -52);
-    const u128 below_two = ~u128{0} - (u128{1} << 73) + 1;  // 2^128 - 2^73: a quarter unit below the carry
+    const u128 below_two = u128{0} - (u128{1} << 73);  // 2^128 - 2^73, modulo 2^128: a quarter unit below the carry
     struct row {
         u128 sig, err;
         std::int64_t exp;
