@@ -159,34 +159,50 @@ inline void run_absorbing_chain(const doubles* a, const doubles& b, const double
 // smaller term makes the lane bad. So the step is acc = (term + acc * s) / c
 // with s 1, 2^-512 or 0 by the block, and s 1 from the first term on. The
 // row's end brings each sum back into the window, a block down or two.
-// Sums above block 0, and those that reach the underflow zone, are bad.
+// A sum in the underflow zone (block -32) runs as the double of its value
+// times 2^15360, as the real itself computes there: the double's own
+// subnormal range is the zone, quantum and all. Sums above block 0 are bad.
 inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                               chain& acc, flags& bad) noexcept {
     const doubles one = splat<doubles>(1.0);
     doubles x = acc.d;
     flags k = acc.k;
-    doubles scale = blend(is_zero(k), one, blend(is_zero(k + 1), splat<doubles>(0x1p-512), doubles{}));
-    flags small{};
-    for (int s = from; s < to; ++s) {
-        const doubles term = (a[s] * b) * w;
-        const flags none = zero(term);
-        x = (term + x * blend(none, one, scale)) / c;  // the scale off the chain of x
-        scale = blend(none, scale, one);
-        small |= less(term, 0x1p-700) & ~none;
+    const flags deep = below_normal(k), near = is_zero(k) | is_zero(k + 1);
+    x = blend(deep, x * 0x1p-1024, x);
+    flags small{}, joined;
+    if (!any(~near & nonzero(b) & nonzero(w))) {
+        // No sum two blocks down or more meets a term: a sum one block down
+        // runs as its value, a normal double (2^-768 down, and a dozen
+        // divisions), and the steps are the window's own.
+        x = blend(is_zero(k + 1), x * 0x1p-512, x);
+        for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
+        joined = near;
+    } else {
+        doubles scale = blend(is_zero(k), one, blend(is_zero(k + 1), splat<doubles>(0x1p-512), doubles{}));
+        for (int s = from; s < to; ++s) {
+            const doubles term = (a[s] * b) * w;
+            const flags none = zero(term);
+            x = (term + x * blend(none, one, scale)) / c;  // the scale off the chain of x
+            scale = blend(none, scale, one);
+            small |= less(term, 0x1p-700) & ~none;
+        }
+        joined = equal(scale, 1.0);
     }
-    const flags joined = equal(scale, 1.0);
-    flags out = acc.abnormal | ((0 - k) >> 63) | (small & ~is_zero(k) & ~is_zero(k + 1));
+    const flags zone = deep & ~joined;
+    flags out = ((0 - k) >> 63) | (small & ~is_zero(k) & ~is_zero(k + 1));
     k &= ~joined;
-    // A sum from the window, or a term, at most 2^252 below it.
-    const flags two = less(x, 0x1p-768) & nonzero(x), down = below(x);
+    // A sum from the window, or a term, at most 2^252 below it; one of the
+    // zone stays there, or ends at zero.
+    const flags two = less(x, 0x1p-768) & nonzero(x) & ~zone, down = below(x) & ~zone;
     x = blend(down, x * 0x1p+512, x);
     x = blend(two, x * 0x1p+512, x);
+    x = blend(zone, (x * 0x1p+512) * 0x1p+512, x);
     k = (k + down + two) & nonzero(x);  // all ones is -1
-    out |= outside(x) | below_normal(k);
+    out |= outside(x) | below_normal(k + 1);
     acc.d = x;
     acc.k = k;
     acc.off = ~is_zero(k);
-    acc.abnormal = flags{};
+    acc.abnormal = abnormal_block(k);
     bad |= out;
 }
 

@@ -117,6 +117,8 @@ TEST(real_lanes, sinking_chain_gives_the_reals_sums) {
                                                        : static_cast<int>(rng() % 500) - 250) *
                                           from_parts(1, k);
             acc.set(v, sum[v]);
+            // Every third round, no sum two blocks down or more meets a term.
+            if (round % 3 == 0 && block(sum[v]) <= -2) b.set(v, near_value(br[v] = real(0)));
         }
         flags bad{};
         int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
