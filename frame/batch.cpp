@@ -295,6 +295,7 @@ private:
     bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
     bool take_columns(const csv_columns& columns, const std::string& at);
     bool distinct_names(const csv_columns& columns);
+    bool worth_starting();
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -479,12 +480,25 @@ bool pipeline::distinct_names(const csv_columns& columns) {
     return false;
 }
 
+// Whether the input left is long enough for workers to win back their
+// start: a file that ends within half the lines that wait for them would
+// not (the threads and the fresh slots of the chunks they take cost about
+// as much). Where the source cannot say (a pipe), it may be.
+bool pipeline::worth_starting() {
+    const long long left = lines_.bytes_left();
+    if (left < 0 || lines_read_ == 0) return true;
+    const unsigned long long per_line = std::max(1ULL, (lines_.bytes_taken() + lines_read_ - 1) / lines_read_);
+    return static_cast<unsigned long long>(left) / per_line >= start_lines_ / 2;
+}
+
 void pipeline::compute(chunk& c) {
     // Workers start once the lines read come to a few tasks' work (see
-    // start_lines_), and then as tasks come for them, up to the jobs: a short batch runs as fast as
-    // one thread can, and no more threads start than there are tasks.
+    // start_lines_), unless the input is known to end soon after, and from
+    // then on as tasks come for them, up to the jobs: a short batch runs as
+    // fast as one thread can, and no more threads start than there are
+    // tasks.
     const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
-    if (jobs_ > 1 && !started_ && lines_read_ >= start_lines_) {
+    if (jobs_ > 1 && !started_ && lines_read_ >= start_lines_ && (pool_.size() > 0 || worth_starting())) {
         std::size_t queued = tasks;
         for (const auto& f : flight_) queued += (f->pending() * group_size + task_lines_ - 1) / task_lines_;
         int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));
