@@ -162,7 +162,31 @@ bool settles(const detail::log10_estimate& e, real& out) noexcept {
     return e.known && detail::round_within({e.negative, e.value, false, e.scale}, e.error, real_grid, out);
 }
 
-bool fast_word(uint64_t sig, int exp, real& out) noexcept { return settles(word_estimate(sig, exp), out); }
+// The one-word stage's rounding check, which round_within makes for any
+// value, in the few operations this value needs: it lies below 2^78
+// (|log10 x| < 4950), so that a double's cell there lies within one word,
+// and the check is made only where the error is under a quarter of the
+// cell (from 2^57 up): values just below the binade, on the finer grid
+// there, then round up to its lower edge as those just above it do. The
+// value settles when it lies in one cell once moved up by half a cell, as
+// in round_within. The rounded significand r, 2^53 when it carries into
+// the next binade, makes the double directly.
+bool fast_word(uint64_t sig, int exp, real& out) noexcept {
+    const detail::log10_estimate e = word_estimate(sig, exp);
+    const int length = detail::wide_bit_length(e.value);
+    const int shift = length - 53;
+    if (!e.known || shift < 1) return false;
+    const uint64_t error = static_cast<uint64_t>(e.error), cell = uint64_t{1} << shift;
+    if (4 * error >= cell) return false;
+    const u128 moved = e.value + (cell >> 1);
+    const uint64_t in_cell = static_cast<uint64_t>(moved) & (cell - 1);
+    if (in_cell < error || cell - in_cell <= error) return false;
+    const uint64_t r = static_cast<uint64_t>(moved >> shift);
+    const uint64_t binade = static_cast<uint64_t>(length - 1 + e.scale + 1023);
+    const uint64_t sign = e.negative ? detail::sign_mask : 0;
+    out = real(detail::double_of(sign | ((binade << 52) + r - detail::hidden_bit)));
+    return true;
+}
 
 bool fast(uint64_t sig, int exp, real& out) noexcept { return settles(estimate(sig, exp), out); }
 
