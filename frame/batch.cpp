@@ -65,8 +65,8 @@ std::size_t name_bytes(const output_layout& layout) {
 }
 
 // Consecutive lines go to a model together, so that it may compute them
-// side by side.
-constexpr std::size_t group_size = 16;
+// side by side, in an order of its own among them.
+constexpr std::size_t group_size = 64;
 
 struct run_context {
     const program_spec& program;
@@ -256,12 +256,12 @@ public:
         // lines' own work, so the lines in flight stay few, and the reading
         // thread, which reads and prints every line, bounds the speed
         // before a handful of workers do.
-        task_lines_ = (run.program.fixed_rates ? 64 : 1) * group_size;
+        task_lines_ = (run.program.fixed_rates ? 16 : 1) * group_size;
         // Workers wait for a few milliseconds of one thread's work: starting
         // them, waking them for each task and the fresh slots their chunks
         // take cost about that much, which a shorter batch would not win
-        // back. Four tasks of a model's lines; sixteen of the light ones.
-        start_lines_ = (run.program.fixed_rates ? 16 : 4) * task_lines_;
+        // back. A task of a model's lines; sixteen of the light ones.
+        start_lines_ = (run.program.fixed_rates ? 16 : 1) * task_lines_;
         // Nor do they start for a file that ends within fewer lines than
         // win that back: half the light lines that wait for them; of a
         // model's, one task, which the reading thread would run alone.

@@ -168,6 +168,23 @@ inline flags at_least(const doubles& x, double y) noexcept {
     return r;
 }
 
+// All ones where x < y, lane by lane, and the lesser of the two.
+inline flags less(const doubles& x, const doubles& y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] < y.q[k]);
+    return r;
+}
+inline doubles lesser(const doubles& x, const doubles& y) noexcept {
+    doubles r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) {
+        const part_bits m = (part_bits)(x.q[k] < y.q[k]);
+        r.q[k] = (part)(((part_bits)x.q[k] & m) | ((part_bits)y.q[k] & ~m));
+    }
+    return r;
+}
+
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 

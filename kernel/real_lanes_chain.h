@@ -35,6 +35,13 @@ inline bool wide_row_factor(real x) noexcept {
     return normal_block(block(x)) && near_value(x) >= 0 && near_value(x) < 0x1p256;
 }
 
+// A factor below the window, positive, in whatever block: its terms are
+// far smaller than a sum of the window, which they leave as it is, so the
+// lanes may run it as a zero beside a bound of its magnitude (the value
+// itself one block down, a normal double; 2^-768 further down).
+inline bool below_window_factor(real x) noexcept { return block(x) < 0 && near_value(x) > 0; }
+inline double below_window_bound(real x) noexcept { return block(x) == -1 ? near_value(x) * 0x1p-512 : 0x1p-768; }
+
 // A real in every lane as the real holds it: value = d * 2^(512 * k), d in
 // the window or zero, k 0 for zeros.
 struct lane_real {
@@ -107,6 +114,36 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
         for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
         bad |= outside(x);
     }
+    acc.d = x;
+}
+
+// The same where some terms of the row run as zeros (factors below the
+// window, above): `bound` is at least each of them in its lane, zero where
+// the row has none. A term under 2^-54 of a sum of the window lies below
+// half its last place and leaves it as it is, on the real as on the
+// hardware; each is checked against the least sum of the row, with room
+// for the rounding of the bound's own products. A sum outside block 0 that
+// meets such terms is bad.
+inline void run_absorbing_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from,
+                                int to, const flags& skip, const doubles& bound, chain& acc, flags& bad) noexcept {
+    doubles x = acc.d, least = x;
+    flags out{};
+    if (any(acc.off & ~skip)) {
+        // A sum in another block takes only zero terms, as in run_chain.
+        out = acc.off & (acc.abnormal | nonzero(bound));
+        for (int s = from; s < to; ++s) {
+            const doubles term = (a[s] * b) * w;
+            x = (term + x) / c;
+            least = lesser(least, x);
+            out |= acc.off & (outside(x) | nonzero(term));
+        }
+    } else {
+        for (int s = from; s < to; ++s) {
+            x = ((a[s] * b) * w + x) / c;
+            least = lesser(least, x);
+        }
+    }
+    bad |= out | outside(x) | less(least * 0x1p-60, bound);
     acc.d = x;
 }
 

@@ -82,8 +82,10 @@ enum class chain_order { stepwise, segmented };
 fault_accumulators fault_count_blocks(const fault_block_inputs& in,
                                       chain_order order = chain_order::segmented) noexcept;
 
-// How many configurations one grouped pass runs side by side.
+// How many configurations one grouped pass runs side by side, and how many
+// it takes at most to order among themselves, those alike side by side.
 constexpr std::size_t fault_group_size = 16;
+constexpr std::size_t fault_order_window = 4 * fault_group_size;
 
 // The same for `count` configurations at once, side by side: each result is
 // bit for bit the one its configuration gives alone. All of them count
@@ -104,10 +106,10 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
 template <class inputs, fault_block_inputs (*blocks)(const inputs&),
           class_rates (*classify)(const inputs&, const fault_accumulators&)>
 void grouped_class_rates(const inputs* in, class_rates* out, std::size_t count) noexcept {
-    fault_block_inputs group[fault_group_size];
-    fault_accumulators sums[fault_group_size];
-    for (std::size_t first = 0; first < count; first += fault_group_size) {
-        std::size_t n = count - first < fault_group_size ? count - first : fault_group_size;
+    fault_block_inputs group[fault_order_window];
+    fault_accumulators sums[fault_order_window];
+    for (std::size_t first = 0; first < count; first += fault_order_window) {
+        std::size_t n = count - first < fault_order_window ? count - first : fault_order_window;
         for (std::size_t v = 0; v < n; ++v) group[v] = blocks(in[first + v]);
         fault_count_blocks(group, sums, n);
         for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], sums[v]);

@@ -6,6 +6,7 @@
 #include <eccfit/kernel/real_lanes_chain.h>
 
 #include <algorithm>
+#include <cstdint>
 
 // x86 processors with AVX2 run the lanes four to a register instead of two:
 // a copy of the rows for them, unless the whole build already targets them.
@@ -61,6 +62,8 @@ constexpr int min_group = 5;
 // From this many lanes that leave the window in a row, the row is run
 // again in all lanes on the sinking path rather than lane by lane.
 constexpr int sinking_group = 1;
+// The most slots below the window a lane may run as zeros.
+constexpr int max_low_slots = 3;
 
 // What a configuration brings to the blocks, as reals for the lanes that
 // are redone, and as doubles for the rest.
@@ -69,6 +72,15 @@ struct group {
     flags idle{};
     flags far{};   // some g, w or c of the lane suits no vector path
     flags wide{};  // some g or w of the lane lies outside the window
+    // Lanes whose factors all lie in the window or below it: those below
+    // run as zeros (gd, wd), their bounds beside them (gu, wu; the values
+    // themselves in the window), and the greatest bound of each position's
+    // factors, of all and of those below.
+    flags absorb{};
+    bool any_absorb = false;
+    doubles gu[3][slot_count];
+    doubles wu[3][slot_count];
+    doubles a_all[4], a_low[4];
     row_operands x[width];
     doubles gd[4][slot_count];
     doubles wd[3][slot_count];
@@ -80,10 +92,12 @@ struct group {
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
     const row_operands& x = gr.x[v] = row_operands(in, make_fault_factors(in));
-    bool near = true, wide = true;
-    auto factor = [&near, &wide, v](real f, doubles& d, lane_real& k) {
+    bool near = true, wide = true, absorb = true;
+    int low_slots = 0;
+    auto factor = [&](real f, doubles& d, lane_real& k) {
         near = near && lanes::double_row_factor(f);
         wide = wide && lanes::wide_row_factor(f);
+        absorb = absorb && (lanes::double_row_factor(f) || lanes::below_window_factor(f));
         d.set(v, lanes::near_value(f));
         k.set(v, f);
     };
@@ -91,12 +105,45 @@ void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
         for (int i = 0; i < slot_count; ++i) factor(x.w[b][i], gr.wd[b][i], gr.wk[b][i]);
         near = near && lanes::double_row_divisor(x.c[b]);
         wide = wide && lanes::double_row_divisor(x.c[b]);
+        absorb = absorb && lanes::double_row_divisor(x.c[b]);
         gr.cd[b].set(v, lanes::near_value(x.c[b]));
     }
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) factor(x.g[t][s], gr.gd[t][s], gr.gk[t][s]);
+    for (int s = 0; s < slot_count; ++s) low_slots += !lanes::double_row_factor(x.g[0][s]);
     gr.far.set(v, wide ? 0 : ~0ULL);
     gr.wide.set(v, wide && !near ? ~0ULL : 0);
+    // Where many slots lie below the window, the sums soon sink to their
+    // terms, which no longer vanish beside them: such lanes take the wide
+    // path at once rather than fail the fast one row after row.
+    absorb = absorb && !near && low_slots <= max_low_slots;
+    gr.absorb.set(v, absorb ? ~0ULL : 0);
+    gr.any_absorb = gr.any_absorb || absorb;
+}
+
+// The bounds of a lane of a group that runs factors below the window as
+// zeros, and those zeros in the lanes that do.
+void prepare_bounds(group& gr, int v) noexcept {
+    const row_operands& x = gr.x[v];
+    const bool absorb = gr.absorb[v] != 0;
+    auto bound = [absorb, v](real f, doubles& d) {
+        if (lanes::double_row_factor(f)) return lanes::near_value(f);
+        if (absorb) d.set(v, 0);
+        return lanes::below_window_factor(f) ? lanes::below_window_bound(f) : 0.0;
+    };
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < slot_count; ++i) gr.wu[b][i].set(v, bound(x.w[b][i], gr.wd[b][i]));
+    for (int t = 0; t < 4; ++t) {
+        double all = 0, low = 0;
+        for (int s = 0; s < slot_count; ++s) {
+            const double u = bound(x.g[t][s], gr.gd[t][s]);
+            if (t < 3) gr.gu[t][s].set(v, u);
+            all = std::max(all, u);
+            if (!lanes::double_row_factor(x.g[t][s])) low = std::max(low, u);
+        }
+        gr.a_all[t].set(v, all);
+        gr.a_low[t].set(v, low);
+    }
 }
 
 // An idle lane: the doubles of another, which the lanes only carry along.
@@ -105,16 +152,23 @@ void copy_lane(group& gr, int to, int from) noexcept {
         for (int s = 0; s < slot_count; ++s) {
             gr.gd[t][s].set(to, gr.gd[t][s][from]);
             gr.gk[t][s].set(to, gr.gk[t][s].at(from));
+            if (t < 3) gr.gu[t][s].set(to, gr.gu[t][s][from]);
         }
+    for (int t = 0; t < 4; ++t) {
+        gr.a_all[t].set(to, gr.a_all[t][from]);
+        gr.a_low[t].set(to, gr.a_low[t][from]);
+    }
     for (int b = 0; b < 3; ++b) {
         for (int i = 0; i < slot_count; ++i) {
             gr.wd[b][i].set(to, gr.wd[b][i][from]);
             gr.wk[b][i].set(to, gr.wk[b][i].at(from));
+            gr.wu[b][i].set(to, gr.wu[b][i][from]);
         }
         gr.cd[b].set(to, gr.cd[b][from]);
     }
     gr.far.set(to, 0);
     gr.wide.set(to, 0);
+    gr.absorb.set(to, 0);
 }
 
 // The row for one lane in the reals, from the sums it started with.
@@ -134,14 +188,18 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, const fault_row
 // end the row outside the window, or leave it on the way where that can
 // happen, run the row again from its start on the wide path, their blocks
 // carried, when several lanes need it, else lane by lane with the reals.
-// Lanes the wide path cannot take are redone with the reals.
-inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, chain& first,
-                chain& rest) noexcept {
+// Lanes the wide path cannot take are redone with the reals. Where some
+// lanes run factors below the window as zeros (`absorbing`), `bound` is at
+// least each of those terms of the row, and `b_out` adds the lanes whose b
+// runs as a zero.
+template <bool absorbing>
+inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, const flags& b_out,
+                const doubles& bound, chain& first, chain& rest) noexcept {
     const int block = r.depth - 1, split = r.split, end = r.end;
     const flags far = gr.far;
     const bool uses_first = split > 0, uses_rest = end > split;
     const doubles first_d = first.d, rest_d = rest.d;
-    flags bad = far | gr.wide | b_far;
+    flags bad = ((far | gr.wide) & (absorbing ? ~gr.absorb : ~flags{})) | b_far;
     // Lanes off the fast path from the start, or whose sums sit in another
     // block (where the fast path takes only zero terms): when enough of
     // them, the row goes straight to the sinking or the wide path.
@@ -153,8 +211,13 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
         const doubles* a = gr.gd[r.depth];
         const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
         const flags skip = bad | gr.idle;
-        if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
-        if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
+        if (absorbing) {
+            if (uses_first) lanes::run_absorbing_chain(a, b, w, c, 0, split, skip, bound, first, bad);
+            if (uses_rest) lanes::run_absorbing_chain(a, b, w, c, split, end, skip, bound, rest, bad);
+        } else {
+            if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
+            if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
+        }
         bad &= ~gr.idle;
         if (detail::likely(!lanes::any(bad))) return;
         // A few lanes are cheaper to redo one by one than all of them again;
@@ -165,7 +228,7 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     chain first_start = first, rest_start = rest;
     first_start.d = first_d;
     rest_start.d = rest_d;
-    const flags outside_window = (gr.wide | b_far) & ~far & ~gr.idle;
+    const flags outside_window = (gr.wide | b_out) & ~far & ~gr.idle;
     if (wide && !lanes::any(outside_window)) {
         // Every factor in the window: only the sums sink, which the
         // sinking path follows at less cost.
@@ -203,57 +266,106 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
 }
 
 // Every row of the table in every lane, block after block.
-inline void all_rows(const group& gr, chain* sums) noexcept {
+template <bool absorbing>
+inline void rows_of(const group& gr, chain* sums) noexcept {
     const fault_row_table& rows = *gr.rows;
     for (const fault_row& r : rows) {
         doubles b = gr.gd[0][r.slot[0]];
         flags b_far{};
         if (r.depth > 1) {
             b = gr.gd[1][r.slot[1]] * b;
-            b_far = lanes::outside(b);
+            if (!absorbing) b_far = lanes::outside(b);
         }
         if (r.depth > 2) {
             b = gr.gd[2][r.slot[2]] * b;
-            b_far |= lanes::outside(b);
+            if (!absorbing) b_far |= lanes::outside(b);
         }
-        row(gr, r, b, b_far, sums[r.into[0]], sums[r.into[1]]);
+        if (!absorbing) {
+            row<false>(gr, r, b, b_far, b_far, doubles{}, sums[r.into[0]], sums[r.into[1]]);
+            continue;
+        }
+        // The product of window doubles is the real's b, a normal double,
+        // wherever it ends: one above the window leaves the fast path, one
+        // below it runs as a zero with its terms.
+        doubles bu = gr.gu[0][r.slot[0]];
+        if (r.depth > 1) bu = gr.gu[1][r.slot[1]] * bu;
+        if (r.depth > 2) bu = gr.gu[2][r.slot[2]] * bu;
+        b_far = lanes::above(b);
+        const flags low = lanes::below(b);
+        b = lanes::blend(low, doubles{}, b);
+        const int t = r.depth, block = r.depth - 1;
+        const doubles wd = gr.wd[block][r.slot[0]], wu = gr.wu[block][r.slot[0]];
+        const flags all_low = (lanes::zero(b) & lanes::nonzero(bu)) | (lanes::zero(wd) & lanes::nonzero(wu));
+        const flags some_low = all_low | lanes::nonzero(gr.a_low[t]);
+        doubles bound = (lanes::blend(all_low, gr.a_all[t], gr.a_low[t]) * bu) * wu;
+        // A bound that underflows still bounds its terms by 2^-1021.
+        bound = lanes::blend(some_low & lanes::less(bound, 0x1p-1021), lanes::splat<doubles>(0x1p-1021), bound);
+        row<true>(gr, r, b, b_far, b_far | low, lanes::blend(some_low, bound, doubles{}), sums[r.into[0]],
+                  sums[r.into[1]]);
     }
 }
 
-// The rows, compiled once for each set of vector instructions, everything
-// they call but the lane-by-lane redo inlined: out of line, one copy of the
-// loops stays in the instruction cache.
+// The rows, compiled once for each set of vector instructions and each
+// kind of group, everything they call but the lane-by-lane redo inlined:
+// out of line, one copy of the loops stays in the instruction cache.
 using rows_function = void (*)(const group&, chain*) noexcept;
+struct rows_functions {
+    rows_function plain, absorbing;
+};
 
-__attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
+template <bool absorbing>
+__attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept {
+    rows_of<absorbing>(gr, sums);
+}
 
 #if ECCFIT_AVX2_LANES
-__attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept { all_rows(gr, sums); }
+template <bool absorbing>
+__attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept {
+    rows_of<absorbing>(gr, sums);
+}
 #endif
 
 #if ECCFIT_AVX512_LANES
+template <bool absorbing>
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_rows(const group& gr,
                                                                                     chain* sums) noexcept {
-    all_rows(gr, sums);
+    rows_of<absorbing>(gr, sums);
 }
 #endif
 
-rows_function rows_for(lane_set set) noexcept {
+rows_functions rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
-    if (set == lane_set::avx2) return avx2_rows;
+    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>};
 #endif
 #if ECCFIT_AVX512_LANES
-    if (set == lane_set::avx512) return avx512_rows;
+    if (set == lane_set::avx512) return {avx512_rows<false>, avx512_rows<true>};
 #endif
     (void)set;
-    return portable_rows;
+    return {portable_rows<false>, portable_rows<true>};
 }
 
-void run_group(group& gr, fault_accumulators* out, int count, rows_function rows) noexcept {
+void run_group(group& gr, fault_accumulators* out, const std::uint16_t* lane, int count,
+               const rows_functions& rows) noexcept {
     chain sums[fault_sum_count];
-    rows(gr, sums);
+    (gr.any_absorb ? rows.absorbing : rows.plain)(gr, sums);
     for (int v = 0; v < count; ++v)
-        for (int a = 0; a < fault_sum_count; ++a) out[v].sum[a] = sums[a].at(v);
+        for (int a = 0; a < fault_sum_count; ++a) out[lane[v]].sum[a] = sums[a].at(v);
+}
+
+// A row takes a slower path in every lane when one lane needs it, and
+// configurations with the same slots far below the window need it in the
+// same rows (those whose devices before the last take such a slot): each
+// window of configurations runs in an order that brings those alike
+// together. A bit a slot, the first slot highest, as the rows run.
+constexpr std::size_t order_window = fault_order_window;
+
+std::uint32_t slot_kinds(const fault_block_inputs& in) noexcept {
+    std::uint32_t key = 0;
+    for (int s = 0; s < slot_count; ++s) {
+        const real r = in.fit_rates[s];
+        key = key << 1 | (real(0) < r && r < real(1e-70));
+    }
+    return key;
 }
 
 }  // namespace
@@ -291,21 +403,36 @@ lane_set fastest_lane_set() noexcept {
 
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
-    const rows_function rows = rows_for(set);
+    const rows_functions rows = rows_for(set);
     group gr;
-    for (std::size_t first = 0; first < count; first += width) {
-        int n = static_cast<int>(std::min<std::size_t>(width, count - first));
-        // The lanes cost the same however few are busy.
-        if (n < min_group) {
-            for (int v = 0; v < n; ++v) out[first + v] = fault_count_blocks(in[first + v]);
-            continue;
+    std::uint64_t order[order_window];
+    std::uint16_t lane[order_window];
+    for (std::size_t start = 0; start < count; start += order_window) {
+        const std::size_t m = std::min(order_window, count - start);
+        // The kinds above the index: the order is the same on every run.
+        for (std::size_t i = 0; i < m; ++i) order[i] = std::uint64_t{slot_kinds(in[start + i])} << 16 | i;
+        std::sort(order, order + m);
+        for (std::size_t i = 0; i < m; ++i) lane[i] = static_cast<std::uint16_t>(order[i] & 0xffff);
+        const fault_block_inputs* from = in + start;
+        fault_accumulators* to = out + start;
+        for (std::size_t first = 0; first < m; first += width) {
+            int n = static_cast<int>(std::min<std::size_t>(width, m - first));
+            const std::uint16_t* l = lane + first;
+            // The lanes cost the same however few are busy.
+            if (n < min_group) {
+                for (int v = 0; v < n; ++v) to[l[v]] = fault_count_blocks(from[l[v]]);
+                continue;
+            }
+            gr.rows = &fault_rows(from[l[0]].counts_transient_permanent_pairs);
+            gr.any_absorb = false;
+            for (int v = 0; v < n; ++v) prepare_lane(gr, v, from[l[v]]);
+            if (gr.any_absorb)
+                for (int v = 0; v < n; ++v) prepare_bounds(gr, v);
+            // Idle lanes repeat the first configuration and are never redone.
+            for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
+            for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
+            run_group(gr, to, l, n, rows);
         }
-        gr.rows = &fault_rows(in[first].counts_transient_permanent_pairs);
-        for (int v = 0; v < n; ++v) prepare_lane(gr, v, in[first + v]);
-        // Idle lanes repeat the first configuration and are never redone.
-        for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
-        for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
-        run_group(gr, out + first, n, rows);
     }
 }
 

@@ -34,7 +34,7 @@ using symbol_model = void (*)(const symbol_command_line* lines, class_rates* out
 template <class inputs, inputs (*make)(const symbol_command_line&),
           void (*rates)(const inputs* in, class_rates* out, std::size_t count)>
 void grouped_model(const symbol_command_line* lines, class_rates* out, std::size_t count) {
-    inputs in[fault_group_size];
+    inputs in[fault_order_window];
     for (std::size_t k = 0; k < count; ++k) in[k] = make(lines[k]);
     rates(in, out, count);
 }
@@ -43,11 +43,11 @@ void grouped_model(const symbol_command_line* lines, class_rates* out, std::size
 // code's widths, then its model on the configurations that can run, a
 // group at a time side by side.
 inline void run_symbol_jobs(model_job* jobs, std::size_t count, width_list widths, symbol_model model) {
-    symbol_command_line lines[fault_group_size];
-    model_job* group[fault_group_size];
+    symbol_command_line lines[fault_order_window];
+    model_job* group[fault_order_window];
     std::size_t n = 0;
     auto run = [&] {
-        class_rates rates[fault_group_size];
+        class_rates rates[fault_order_window];
         model(lines, rates, n);
         for (std::size_t k = 0; k < n; ++k) group[k]->result.rates = rates[k];
         n = 0;
@@ -60,7 +60,7 @@ inline void run_symbol_jobs(model_job* jobs, std::size_t count, width_list width
         std::string outside = domain_warning(lines[n]);
         if (!outside.empty()) job.warnings.push_back(std::move(outside));
         group[n++] = &job;
-        if (n == fault_group_size) run();
+        if (n == fault_order_window) run();
     }
     if (n > 0) run();
 }

@@ -135,4 +135,60 @@ TEST(real_lanes, sinking_chain_gives_the_reals_sums) {
     EXPECT_GT(kept, lanes_run * 3 / 4);
 }
 
+// Factors below the window run as zeros beside a bound of their terms:
+// sums about the window's lower edge, where such a term may or may not be
+// under half a sum's last place, and zero sums, which absorb nothing.
+TEST(real_lanes, absorbing_chain_gives_the_reals_sums) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(0.5, 2);
+    auto window = [&](int e) { return real(std::ldexp(u(rng), e)); };
+    int kept = 0, lanes_run = 0;
+    for (int round = 0; round < 600; ++round) {
+        doubles a[12], b, w, c, bound;
+        chain acc;
+        real ar[12][width], br[width], wr[width], cr[width], sum[width];
+        for (int v = 0; v < width; ++v) {
+            // Some slots below the window; b and w of the window.
+            for (int s = 0; s < 12; ++s) {
+                const bool low = rng() % 3 == 0;
+                ar[s][v] = low ? window(-258 - static_cast<int>(rng() % 40)) : window(-static_cast<int>(rng() % 60));
+                a[s].set(v, low ? 0 : near_value(ar[s][v]));
+            }
+            b.set(v, near_value(br[v] = window(-static_cast<int>(rng() % 30))));
+            w.set(v, near_value(wr[v] = window(-static_cast<int>(rng() % 30))));
+            const double divisors[] = {58905, 3060, 153, 1, 1 + static_cast<double>(rng() % 4000)};
+            c.set(v, near_value(cr[v] = real(divisors[rng() % 5])));
+            sum[v] = rng() % 6 == 0 ? real(0) : window(-256 + static_cast<int>(rng() % 120));
+            acc.set(v, sum[v]);
+        }
+        const int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
+        for (int v = 0; v < width; ++v) {
+            // The greatest term below the window, as the real forms it: a
+            // normal double.
+            double most = 0;
+            for (int s = from; s < to; ++s) {
+                if (a[s][v] != 0) continue;
+                const real term = (ar[s][v] * br[v]) * wr[v];
+                ASSERT_EQ(block(term), -1);
+                most = std::max(most, near_value(term) * 0x1p-512);
+            }
+            bound.set(v, most);
+        }
+        flags bad{};
+        run_absorbing_chain(a, b, w, c, from, to, flags{}, bound, acc, bad);
+        for (int v = 0; v < width; ++v) {
+            real x = sum[v];
+            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
+            ++lanes_run;
+            if (bad[v]) continue;
+            ++kept;
+            ASSERT_TRUE(same_bits(acc.at(v), x))
+                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
+                << eccfit::format(x, 17);
+        }
+    }
+    EXPECT_GT(kept, lanes_run / 2);
+    EXPECT_LT(kept, lanes_run);
+}
+
 }  // namespace

@@ -279,6 +279,10 @@ TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
 // Full groups of one kind of rates each, as sweeps give them: realistic,
 // a quarter zero, one far below the double range, and every rate anywhere
 // from 1e-300 to 1e3, so that the lanes run with their blocks carried.
+// Then terms below the window that no sum of the window absorbs: rates
+// from 1e-60 to 1e-25, whose terms and sums lie about the window's lower
+// edge, and transient rates all zero but one far below, which alone feeds
+// the transient sums.
 TEST(grouped, far_rates_keep_their_bits_on_every_lane_set) {
     const std::size_t lanes = eccfit::fault_group_size;
     std::mt19937_64 rng(23);
@@ -286,13 +290,19 @@ TEST(grouped, far_rates_keep_their_bits_on_every_lane_set) {
         return std::pow(10.0, std::uniform_real_distribution<double>(std::log10(lo), std::log10(hi))(rng));
     };
     std::vector<eccfit::fault_block_inputs> in;
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < 6; ++kind)
         for (std::size_t k = 0; k < 2 * lanes; ++k) {
             double r[12];
             for (double& x : r) x = kind == 3 ? log_uniform(1e-300, 1e3) : log_uniform(0.01, 20);
             if (kind == 1)
                 for (double& x : r) x = rng() % 4 == 0 ? 0 : x;
             if (kind == 2) r[rng() % 12] = log_uniform(1e-320, 1e-100);
+            if (kind == 4)
+                for (double& x : r) x = log_uniform(1e-60, 1e-25);
+            if (kind == 5) {
+                const unsigned far = static_cast<unsigned>(rng() % 6);
+                for (unsigned s = 0; s < 6; ++s) r[s] = s == far ? log_uniform(1e-200, 1e-100) : 0;
+            }
             // A group counts pairs alike: the first of each kind does, the second not.
             in.push_back(block_inputs_of(line_of(r, k % 2 ? 18 : 36), k < lanes));
         }
