@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <eccfit/kernel/format.h>
@@ -40,6 +42,27 @@ real exact_log10(real x) { return eccfit::detail::log10_exact(x); }
 BENCHMARK(run_log10<fast_log10>)->Name("log10");
 BENCHMARK(run_log10<exact_log10>)->Name("log10_exact");
 
+// Values as a batch of the fixed-rate program prints them: its six rates
+// from below 0.01 to some hundreds, times scale factors of a few tenths to
+// ten; their logarithms lie within a few units of zero.
+std::vector<real> printed_operands() {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> e(-2.5, 2.5);
+    std::vector<real> v;
+    for (int i = 0; i < 1024; ++i) v.push_back(real(std::pow(10.0, e(rng))));
+    return v;
+}
+
+void log10_printed(benchmark::State& state) {
+    const std::vector<real> v = printed_operands();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(eccfit::log10(v[i++ & 1023]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(log10_printed);
+
 // The --log10 columns' text: a logarithm at 17 digits.
 void format_log10(benchmark::State& state) {
     std::vector<real> v = log10_operands();
@@ -51,6 +74,22 @@ void format_log10(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(format_log10);
+
+// The same text appended to a row, as the CSV and JSON Lines records take
+// it, for the fixed-rate program's logarithms.
+void append_log10_printed(benchmark::State& state) {
+    std::vector<real> v = printed_operands();
+    for (real& x : v) x = eccfit::log10(x);
+    std::string row;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if ((i & 15) == 0) row.clear();
+        eccfit::format_to(row, v[i++ & 1023], 17);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(append_log10_printed);
 
 // (1 - p)^n as the binomial terms raise it: p a probability, n a device count.
 struct power_case {

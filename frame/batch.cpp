@@ -262,6 +262,10 @@ public:
         // take cost about that much, which a shorter batch would not win
         // back. A task of a model's lines; sixteen of the light ones.
         start_lines_ = (run.program.fixed_rates ? 16 : 1) * task_lines_;
+        // Nor do they start for a file that ends within fewer lines than
+        // win that back: half the light lines that wait for them; of a
+        // model's, one task, which the reading thread would run alone.
+        least_left_ = (run.program.fixed_rates ? 8 : 1) * task_lines_;
         bool threaded = jobs > 1;
         std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
         most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
@@ -295,6 +299,7 @@ private:
     bool take_table_line(table& input, batch_slot& slot, line_reader::status s);
     bool take_columns(const csv_columns& columns, const std::string& at);
     bool distinct_names(const csv_columns& columns);
+    bool worth_starting();
     void compute(chunk& c);
     void wait_for(chunk& c);
     // false when the run must stop (memory, output).
@@ -311,6 +316,7 @@ private:
     int jobs_;
     std::size_t task_lines_ = group_size;  // the lines a worker computes at once
     std::size_t start_lines_ = 0;          // the lines read before workers start
+    std::size_t least_left_ = 0;           // the lines a file must still hold for them to start
     bool started_ = false;                 // whether the pool is as large as it gets
     std::size_t names_bytes_ = 0;          // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
@@ -479,12 +485,24 @@ bool pipeline::distinct_names(const csv_columns& columns) {
     return false;
 }
 
+// Whether the input left is long enough for workers to win back their
+// start (see least_left_), at the length of the lines read so far. Where
+// the source cannot say (a pipe), it may be.
+bool pipeline::worth_starting() {
+    const long long left = lines_.bytes_left();
+    if (left < 0 || lines_read_ == 0) return true;
+    const unsigned long long per_line = std::max(1ULL, (lines_.bytes_taken() + lines_read_ - 1) / lines_read_);
+    return static_cast<unsigned long long>(left) / per_line >= least_left_;
+}
+
 void pipeline::compute(chunk& c) {
     // Workers start once the lines read come to a few tasks' work (see
-    // start_lines_), and then as tasks come for them, up to the jobs: a short batch runs as fast as
-    // one thread can, and no more threads start than there are tasks.
+    // start_lines_), unless the input is known to end soon after, and from
+    // then on as tasks come for them, up to the jobs: a short batch runs as
+    // fast as one thread can, and no more threads start than there are
+    // tasks.
     const std::size_t tasks = (c.count + task_lines_ - 1) / task_lines_;
-    if (jobs_ > 1 && !started_ && lines_read_ >= start_lines_) {
+    if (jobs_ > 1 && !started_ && lines_read_ >= start_lines_ && (pool_.size() > 0 || worth_starting())) {
         std::size_t queued = tasks;
         for (const auto& f : flight_) queued += (f->pending() * group_size + task_lines_ - 1) / task_lines_;
         int want = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), queued));

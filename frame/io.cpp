@@ -23,6 +23,8 @@ long fd_source::read(char* buf, std::size_t n) {
 
 bool fd_source::may_wait() { return read_may_wait(fd_); }
 
+long long fd_source::left() { return bytes_left(fd_); }
+
 bool fd_sink::write(const char* data, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::write(fd_, data, n);

@@ -19,6 +19,8 @@ public:
     virtual long read(char* buf, std::size_t n) = 0;
     // Whether a read now could wait for input to arrive.
     virtual bool may_wait() = 0;
+    // The bytes still to come where the source knows them (a file), or -1.
+    virtual long long left() { return -1; }
     int error = 0;
 };
 
@@ -36,6 +38,7 @@ public:
     explicit fd_source(int fd) : fd_(fd) {}
     long read(char* buf, std::size_t n) override;
     bool may_wait() override;
+    long long left() override;
 
 private:
     int fd_;

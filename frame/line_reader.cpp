@@ -16,6 +16,7 @@ bool line_reader::refill() {
     }
     pos_ = 0;
     end_ = static_cast<std::size_t>(got);
+    read_ += end_;
     if (at_start_) skip_byte_order_mark();
     return true;
 }
@@ -35,6 +36,7 @@ void line_reader::skip_byte_order_mark() {
             break;
         }
         end_ += static_cast<std::size_t>(got);
+        read_ += static_cast<std::size_t>(got);
     }
     if (end_ >= size && std::memcmp(buf_.get(), mark, size) == 0) pos_ = size;
 }

@@ -29,6 +29,13 @@ public:
     // Whether the next call could wait for input.
     bool may_wait() { return pos_ == end_ && !ended_ && in_.may_wait(); }
     int error() const { return in_.error; }
+    // The bytes not yet taken as lines, or -1 where the source cannot say;
+    // and those taken so far.
+    long long bytes_left() {
+        long long n = in_.left();
+        return n < 0 ? -1 : n + static_cast<long long>(end_ - pos_);
+    }
+    unsigned long long bytes_taken() const { return read_ - (end_ - pos_); }
 
 private:
     bool refill();
@@ -40,6 +47,7 @@ private:
     static constexpr std::size_t buf_size = std::size_t{1} << 16;
     std::unique_ptr<char[]> buf_{new char[buf_size]};
     std::size_t pos_ = 0, end_ = 0;
+    unsigned long long read_ = 0;  // bytes read from the source
     bool at_start_ = true, ended_ = false, read_failed_ = false;
 };
 

@@ -5,11 +5,15 @@
 #include <cerrno>
 
 // Windows has no poll; WebAssembly's under node reaches no host descriptor.
+// A file's size is asked of POSIX systems alone.
 #if defined(_WIN32)
 #include <io.h>
 #elif !defined(__EMSCRIPTEN__)
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #define ECCFIT_HAVE_POLL 1
+#define ECCFIT_HAVE_FILE_SIZE 1
 #endif
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -39,6 +43,19 @@ bool waited(int fd, bool writing) {
     (void)fd;
     (void)writing;
     return false;
+#endif
+}
+
+long long bytes_left(int fd) {
+#if defined(ECCFIT_HAVE_FILE_SIZE)
+    struct stat s;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) return -1;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at > s.st_size) return -1;
+    return static_cast<long long>(s.st_size - at);
+#else
+    (void)fd;
+    return -1;
 #endif
 }
 

@@ -20,6 +20,11 @@ bool read_may_wait(int fd);
 // "try again" is the failure's reason.
 bool waited(int fd, bool writing);
 
+// The bytes left to read from fd where it is a regular file (its size less
+// its offset), or -1 where that is unknown: a pipe, a terminal, a platform
+// not asked.
+long long bytes_left(int fd);
+
 // The CPUs this process may run on by its affinity mask, or 0 where the
 // platform has none to ask.
 int affinity_cpus();

@@ -156,8 +156,18 @@ char* put_exponent(char* p, int x) {
     return p + len;
 }
 
+// Copies count bytes; with room, a fixed block that holds any count the
+// one-word path has (at most max_fast), which the compiler copies in a few
+// moves rather than a call: both ends then have that block's room.
+constexpr int fixed_block = 24;
+static_assert(max_fast <= fixed_block, "a block holds the one-word path's digits");
+
+template <bool room>
 char* put(char* p, const char* from, int count) {
-    std::memcpy(p, from, static_cast<std::size_t>(count));
+    if (room)
+        std::memcpy(p, from, fixed_block);
+    else
+        std::memcpy(p, from, static_cast<std::size_t>(count));
     return p + count;
 }
 
@@ -249,7 +259,8 @@ decimal round_word(std::uint64_t q, bool sticky, int n, int s, char* end) {
 constexpr int max_layout_extra = 8;
 
 // Lays the digits out in the general notation for precision n, from p on;
-// returns the end.
+// returns the end. With room, fixed blocks are copied (see put).
+template <bool room>
 char* layout(char* p, decimal d, int n) {
     const char* digits = d.digits;
     int len = d.size, x = d.exponent;
@@ -257,25 +268,25 @@ char* layout(char* p, decimal d, int n) {
         *p++ = digits[0];
         if (len > 1) {
             *p++ = '.';
-            p = put(p, digits + 1, len - 1);
+            p = put<room>(p, digits + 1, len - 1);
         }
         return put_exponent(p, x);
     }
     if (x >= 0) {
         int whole = x + 1;
         if (len <= whole) {
-            p = put(p, digits, len);
+            p = put<room>(p, digits, len);
             for (int i = len; i < whole; ++i) *p++ = '0';
             return p;
         }
-        p = put(p, digits, whole);
+        p = put<room>(p, digits, whole);
         *p++ = '.';
-        return put(p, digits + whole, len - whole);
+        return put<room>(p, digits + whole, len - whole);
     }
     *p++ = '0';
     *p++ = '.';
     for (int i = 0; i < -x - 1; ++i) *p++ = '0';
-    return put(p, digits, len);
+    return put<room>(p, digits, len);
 }
 
 }  // namespace
@@ -297,18 +308,19 @@ void format_to(std::string& out, real x, int precision) {
     std::uint64_t q;
     bool sticky;
     if (n <= max_fast && s >= -max_fast_scale && s <= max_fast_scale && scale_fast(v.sig, v.exp, s, q, sticky)) {
-        char digits[20];
-        decimal d = round_word(q, sticky, n, s, digits + sizeof digits);
-        char text[max_fast + max_layout_extra];
+        // Both with a fixed block's room past what they hold.
+        char digits[20 + fixed_block] = {};
+        decimal d = round_word(q, sticky, n, s, digits + 20);
+        char text[max_fast + max_layout_extra + fixed_block];
         // By count: appending a pointer range goes through the general replace.
-        out.append(text, static_cast<std::size_t>(layout(text, d, n) - text));
+        out.append(text, static_cast<std::size_t>(layout<true>(text, d, n) - text));
         return;
     }
     std::string digits = scale_big(v.sig, v.exp, s, sticky);
     decimal d = round_digits({&digits[0], static_cast<int>(digits.size()), sticky}, n, s);
     std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(n + max_layout_extra));
-    out.resize(static_cast<std::size_t>(layout(&out[start], d, n) - out.data()));
+    out.resize(static_cast<std::size_t>(layout<false>(&out[start], d, n) - out.data()));
 }
 
 std::string format(real x, int precision) {

@@ -10,11 +10,13 @@
 #include <eccfit/kernel/rounding.h>
 
 // Two ways to one answer, both ending in round_to_grid. The fast path
-// evaluates log10(x) in 128-bit fixed point with every error bounded (see
-// estimate below); when no rounding boundary lies within that bound, the
-// estimate rounds as the exact logarithm does (round_within). Otherwise the
-// logarithm is enclosed in an interval of big fixed-point numbers, widened
-// in precision until both ends round alike.
+// evaluates log10(x) in fixed point with every error bounded, first with
+// one word of fraction (word_estimate below), then, where that leaves the
+// rounding open, with two (estimate); when no rounding boundary lies
+// within the bound, the estimate rounds as the exact logarithm does
+// (round_within). Otherwise the logarithm is enclosed in an interval of
+// big fixed-point numbers, widened in precision until both ends round
+// alike.
 // The exact logarithm is never a rounding boundary except for the powers
 // of ten (log10 of any other rational is irrational), so that ends.
 
@@ -39,7 +41,7 @@ int power_of_ten_exponent(uint64_t sig, int exp) noexcept {
     return n;
 }
 
-// ---- Fast path: 128-bit fixed point --------------------------------------------
+// ---- Fast path: fixed point, in two words, then in one -------------------------
 
 u128 wide(detail::word_pair w) noexcept { return (static_cast<u128>(w.high) << 64) | w.low; }
 
@@ -113,10 +115,80 @@ detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
     return e;
 }
 
-bool fast(uint64_t sig, int exp, real& out) noexcept {
-    detail::log10_estimate e = estimate(sig, exp);
+// The same reduction in units of 2^-64, which settles nearly every rounding
+// at a fraction of the cost: a double's logarithm needs 53 bits, and the
+// cells leave r below 2^-16, so that three terms of the series and one
+// word for each term and constant leave a few units of error. In units
+// of 2^-64:
+//  - r1 is cut to a word (under 1 low), d is exact, and r = r1 - d - r1 d
+//    with the product cut, so that r lies from 0 to 2 units above the
+//    estimate; r is never negative, so an estimate below 0 is 0;
+//  - ln(1 + r) = r - r^2 / 2 + r^3 / 3 less under 0.26 (the next term),
+//    the square cut by under 1 and the cube's third by under 1.34, and
+//    r's error passes through (the slope is under 1): the true logarithm
+//    lies from 1.26 below the estimate to 3.34 above;
+//  - the fraction: both entries' words under 1 low each, the product by
+//    log10(e) (its high word) within -0.55 .. +1.46, cut by under 1;
+//  - |k| log10(2) takes all 128 bits of the constant, under 1 low.
+// So log10 x lies within 6 units of the value.
+detail::log10_estimate word_estimate(uint64_t sig, int exp) noexcept {
+    const detail::log10_entry& t = detail::log10_table[(sig >> 44) & 0xff];
+    u128 r1 = static_cast<u128>(sig) * t.inverse - (static_cast<u128>(1) << 115);  // units of 2^-115, exact
+    const detail::log10_entry& u = detail::log10_fine_table[static_cast<uint64_t>(r1 >> 99)];
+    uint64_t r1_word = static_cast<uint64_t>(r1 >> 51);
+    uint64_t d = ((uint64_t{1} << 63) - u.inverse) << 1;
+    uint64_t below = d + high_word(r1_word, d);
+    uint64_t r = r1_word > below ? r1_word - below : 0;
+    u128 square = static_cast<u128>(r) * r;  // below 2^97
+    uint64_t ln = r - static_cast<uint64_t>(square >> 65) + high_word(static_cast<uint64_t>(square >> 64), r) / 3;
+    uint64_t fraction = t.log10.high + u.log10.high + high_word(ln, detail::log10_of_e.high);
+    int k = exp + 52;
+    bool negative = k < 0;
+    uint64_t ak = static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(k) : k);
+    u128 whole = static_cast<u128>(ak) * detail::log10_of_2.high + high_word(ak, detail::log10_of_2.low);
+    detail::log10_estimate e{negative, 0, 6, -64, true};
+    if (!negative) {
+        e.value = whole + fraction;
+    } else if (whole > fraction + e.error) {
+        e.value = whole - fraction;
+    } else {
+        e.known = false;  // too near 1 to tell the size of a negative logarithm
+    }
+    if (e.value <= e.error) e.known = false;
+    return e;
+}
+
+bool settles(const detail::log10_estimate& e, real& out) noexcept {
     return e.known && detail::round_within({e.negative, e.value, false, e.scale}, e.error, real_grid, out);
 }
+
+// The one-word stage's rounding check, which round_within makes for any
+// value, in the few operations this value needs: it lies below 2^78
+// (|log10 x| < 4950), so that a double's cell there lies within one word,
+// and the check is made only where the error is under a quarter of the
+// cell (from 2^57 up): values just below the binade, on the finer grid
+// there, then round up to its lower edge as those just above it do. The
+// value settles when it lies in one cell once moved up by half a cell, as
+// in round_within. The rounded significand r, 2^53 when it carries into
+// the next binade, makes the double directly.
+bool fast_word(uint64_t sig, int exp, real& out) noexcept {
+    const detail::log10_estimate e = word_estimate(sig, exp);
+    const int length = detail::wide_bit_length(e.value);
+    const int shift = length - 53;
+    if (!e.known || shift < 1) return false;
+    const uint64_t error = static_cast<uint64_t>(e.error), cell = uint64_t{1} << shift;
+    if (4 * error >= cell) return false;
+    const u128 moved = e.value + (cell >> 1);
+    const uint64_t in_cell = static_cast<uint64_t>(moved) & (cell - 1);
+    if (in_cell < error || cell - in_cell <= error) return false;
+    const uint64_t r = static_cast<uint64_t>(moved >> shift);
+    const uint64_t binade = static_cast<uint64_t>(length - 1 + e.scale + 1023);
+    const uint64_t sign = e.negative ? detail::sign_mask : 0;
+    out = real(detail::double_of(sign | ((binade << 52) + r - detail::hidden_bit)));
+    return true;
+}
+
+bool fast(uint64_t sig, int exp, real& out) noexcept { return settles(estimate(sig, exp), out); }
 
 // ---- Exact path: intervals of big fixed-point numbers ---------------------------
 
@@ -252,15 +324,25 @@ real log10(real x) {
     real_parts p = parts(x);
     real out;
     if (special(p, out)) return out;
-    if (fast(p.sig, p.exp, out)) return out;
+    if (fast_word(p.sig, p.exp, out) || fast(p.sig, p.exp, out)) return out;
     return exact(p);
 }
 
 namespace detail {
 
+log10_estimate log10_fixed_word(real x) noexcept {
+    real_parts p = parts(x);
+    return word_estimate(p.sig, p.exp);
+}
+
 log10_estimate log10_fixed(real x) noexcept {
     real_parts p = parts(x);
     return estimate(p.sig, p.exp);
+}
+
+bool log10_fast_word(real x, real& out) noexcept {
+    real_parts p = parts(x);
+    return !special(p, out) && fast_word(p.sig, p.exp, out);
 }
 
 bool log10_fast(real x, real& out) noexcept {

@@ -64,6 +64,9 @@ public:
         if (in_window(x)) {
             d_ = x;
             k_ = 0;
+        } else if (x == 0) {  // real(0), as comparisons write it: no slow path
+            d_ = x;
+            k_ = zero_block;
         } else {
             *this = detail::from_double_slow(x);
         }

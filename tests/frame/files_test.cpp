@@ -59,6 +59,36 @@ TEST(files, each_csv_file_has_its_header_and_the_output_one) {
     EXPECT_EQ(r.err, "eccfit_symbol_two: " + b.path + ":3: unknown device width 'x2' (expected x4 or x8)\n");
 }
 
+// A file says how much of it is left, and the workers start only where
+// enough is: SECDED files that end soon after the lines that wait for the
+// workers, and long after, and symbol-code files just past their own start
+// and well past it, print on many jobs what they print on one.
+TEST(files, long_files_print_the_same_for_any_jobs) {
+    const struct {
+        const eccfit::program_spec& program;
+        int lines;
+    } cases[] = {
+        {eccfit::secded_program, 17000},
+        {eccfit::secded_program, 40000},
+        {two, 70},
+        {two, 200},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.lines; ++i)
+            text += std::to_string(1 + i % 97 / 10.0) +
+                    (c.program.field_count > 1 ? " x4 1 2 3 4 5 6 7 8 9 10 11 12" : "") + "\n";
+        temp_file f(std::to_string(c.lines) + ".txt", text);
+        run_output one = run(c.program, {"--batch", "--jobs", "1", f.path});
+        ASSERT_EQ(one.status, 0) << one.err;
+        for (const char* jobs : {"4", "0"}) {
+            run_output many = run(c.program, {"--batch", "--jobs", jobs, f.path});
+            EXPECT_EQ(many.status, 0) << many.err;
+            EXPECT_TRUE(many.out == one.out) << c.lines << " lines, --jobs " << jobs;
+        }
+    }
+}
+
 TEST(files, fields_files_and_standard_input_read_alike) {
     std::string one = "1 x4" + tenths + "\n", other = "2 x8" + ones + "\n";
     temp_file a("a.txt", one);

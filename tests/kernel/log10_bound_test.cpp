@@ -85,10 +85,11 @@ TEST(log10_bound, table) {
     }
 }
 
-// |log10 x - value * 2^scale| < error * 2^scale, the sign right.
-::testing::AssertionResult within_bound(real x) {
+// |log10 x - value * 2^scale| < error * 2^scale, the sign right, for the
+// stage's estimate.
+::testing::AssertionResult within_bound(real x, eccfit::detail::log10_estimate (*stage)(real) noexcept) {
     real_parts p = parts(x);
-    eccfit::detail::log10_estimate e = eccfit::detail::log10_fixed(x);
+    eccfit::detail::log10_estimate e = stage(x);
     if (!e.known) return ::testing::AssertionSuccess();
     number exact, value, d;
     mpfr_set_uj_2exp(exact.v, p.sig, p.exp, MPFR_RNDN);
@@ -107,9 +108,9 @@ TEST(log10_bound, table) {
                                          << p.sig << std::dec << " exp " << p.exp;
 }
 
-// Random reals, and the shapes where the terms are largest: the top of a
-// table cell (r near 2^-8), the cells beside 1 from both sides, the
-// largest and smallest exponents.
+// Both stages, on random reals and the shapes where the terms are
+// largest: the top of a table cell (r near 2^-8), the cells beside 1 from
+// both sides, the largest and smallest exponents.
 TEST(log10_bound, holds) {
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<uint64_t> sig(top, 2 * top - 1);
@@ -128,8 +129,33 @@ TEST(log10_bound, holds) {
             default: break;
         }
         if (s == top && e == -52) continue;  // 1, a power of ten
-        ASSERT_TRUE(within_bound(make_real(false, s, e)));
+        ASSERT_TRUE(within_bound(make_real(false, s, e), eccfit::detail::log10_fixed)) << "two words";
+        ASSERT_TRUE(within_bound(make_real(false, s, e), eccfit::detail::log10_fixed_word)) << "one word";
     }
+}
+
+// Reals whose remainder after the first cell lies at an edge of a fine
+// cell, from either side: there r after both cells is nearly 0 (the one-
+// word stage's estimate of it may fall below 0) or nearly 2^-16 (the
+// series' terms at their largest), for random cells and exponents.
+TEST(log10_bound, fine_cell_edges) {
+    std::mt19937_64 rng(12);
+    const int exps[] = {-52, -53, -50, -60, -16486, 16331, -1074, 1000};
+    int tried = 0;
+    for (int i = 0; i < 4000; ++i) {
+        unsigned cell = static_cast<unsigned>(rng() % 256), fine = static_cast<unsigned>(rng() % 257);
+        uint64_t inverse = eccfit::detail::log10_table[cell].inverse;
+        // sig * inverse = 2^115 (1 + fine / 2^16), nearly.
+        uint64_t s = static_cast<uint64_t>((static_cast<u128>(65536 + fine) << 99) / inverse);
+        s += rng() % 7 - 3;
+        if (s < top || s >= 2 * top || ((s >> 44) & 0xff) != cell) continue;
+        int e = exps[rng() % 8];
+        if (s == top && e == -52) continue;  // 1, a power of ten
+        ++tried;
+        ASSERT_TRUE(within_bound(make_real(false, s, e), eccfit::detail::log10_fixed)) << "two words";
+        ASSERT_TRUE(within_bound(make_real(false, s, e), eccfit::detail::log10_fixed_word)) << "one word";
+    }
+    EXPECT_GT(tried, 2000);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <eccfit/kernel/log10.h>
 
+#include <eccfit/kernel/bits.h>
 #include <eccfit/kernel/format.h>
 #include <eccfit/kernel/log10_fixed.h>
 #include <eccfit/kernel/power.h>
@@ -99,11 +100,11 @@ TEST(log10, against_decimal_reference) {
     EXPECT_GT(count, 2000);
 }
 
-// The fixed-point fast path against the exact intervals: random reals over
+// Both fixed-point stages against the exact intervals: random reals over
 // the whole range, just beside 1 (where the logarithm is tiny and, below
 // 1, cancels), at the edges of the table's cells and around the powers of
-// ten. Whatever it settles must be the exact path's answer, and it must
-// settle nearly everything away from 1.
+// ten. Whatever a stage settles must be the exact path's answer, and each
+// must settle nearly everything away from 1.
 TEST(log10, fast_path_matches_exact) {
     // Drawn from the engine's words directly, not through a distribution,
     // whose results differ between C++ libraries (libstdc++, libc++): the
@@ -111,7 +112,7 @@ TEST(log10, fast_path_matches_exact) {
     std::mt19937_64 rng(7);
     auto sig = [](std::mt19937_64& r) { return top + r() % top; };
     auto exp = [](std::mt19937_64& r) { return -16434 - 52 + static_cast<int>(r() % (16383 + 16434 + 1)); };
-    int settled = 0, far = 0;
+    int settled = 0, settled_word = 0, far = 0;
     for (int i = 0; i < 20000; ++i) {
         real x = make_real(false, sig(rng), exp(rng));
         if (i % 8 == 1) x = make_real(false, top + (rng() >> (12 + i % 50)), -52);
@@ -124,12 +125,63 @@ TEST(log10, fast_path_matches_exact) {
         }
         bool away = i % 8 != 1 && i % 8 != 2;
         far += away;
-        real fast;
-        if (!eccfit::detail::log10_fast(x, fast)) continue;
-        settled += away;
-        ASSERT_TRUE(same(fast, eccfit::detail::log10_exact(x))) << show(x);
+        real fast, word;
+        bool by_word = eccfit::detail::log10_fast_word(x, word);
+        bool by_fast = eccfit::detail::log10_fast(x, fast);
+        settled_word += away && by_word;
+        settled += away && by_fast;
+        if (!by_word && !by_fast) continue;
+        real exact = eccfit::detail::log10_exact(x);
+        if (by_word) {
+            ASSERT_TRUE(same(word, exact)) << "one word: " << show(x);
+        }
+        if (by_fast) {
+            ASSERT_TRUE(same(fast, exact)) << "two words: " << show(x);
+        }
     }
     EXPECT_GT(settled, far - far / 1000) << settled << " of " << far;
+    EXPECT_GT(settled_word, far - far / 50) << settled_word << " of " << far;
+}
+
+// Where the one-word stage must decide near a rounding boundary: reals
+// whose estimate lies within a few times its error of a midpoint between
+// doubles (or of a binade's edge), picked from many random draws over the
+// whole range and over the printed values' range. Each it settles must
+// round as the exact logarithm does, and the two-word stage must settle
+// every one away from 1 in its stead.
+TEST(log10, one_word_stage_near_boundaries) {
+    std::mt19937_64 rng(8);
+    int near = 0, settled = 0;
+    for (int i = 0; i < 400000 && near < 600; ++i) {
+        uint64_t sig = top + rng() % top;
+        int exp = i % 2 ? -16434 - 52 + static_cast<int>(rng() % (16383 + 16434 + 1))
+                        : -52 - 12 + static_cast<int>(rng() % 24);
+        real x = make_real(false, sig, exp);
+        eccfit::detail::log10_estimate e = eccfit::detail::log10_fixed_word(x);
+        if (!e.known) continue;
+        int length = eccfit::detail::wide_bit_length(e.value);
+        if (length < 54) continue;
+        // The distance to the nearest boundary, in units of the estimate:
+        // to a midpoint, or to the binade's lower edge.
+        int shift = length - 53;
+        eccfit::detail::u128 cell = static_cast<eccfit::detail::u128>(1) << shift;
+        eccfit::detail::u128 past = (e.value + (cell >> 1)) & (cell - 1);
+        eccfit::detail::u128 edge = e.value - (static_cast<eccfit::detail::u128>(1) << (length - 1));
+        eccfit::detail::u128 reach = e.error * 4;
+        if (past >= reach && cell - past > reach && edge >= reach) continue;
+        ++near;
+        real exact = eccfit::detail::log10_exact(x), word, fast;
+        if (eccfit::detail::log10_fast_word(x, word)) {
+            ++settled;
+            ASSERT_TRUE(same(word, exact)) << show(x);
+        }
+        ASSERT_TRUE(eccfit::detail::log10_fast(x, fast)) << show(x);
+        ASSERT_TRUE(same(fast, exact)) << show(x);
+    }
+    EXPECT_GE(near, 600);
+    // Some within reach still settle (a boundary beyond the error), some not.
+    EXPECT_GT(settled, 0);
+    EXPECT_LT(settled, near);
 }
 
 }  // namespace
