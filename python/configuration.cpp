@@ -51,7 +51,7 @@ outcome run(const code& c, const std::vector<field>& fields, const class_rates& 
     return out;
 }
 
-std::size_t group_size() noexcept { return fault_group_size; }
+std::size_t group_size() noexcept { return fault_order_window; }
 
 void run(const code& c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& fixed,
          bool unnormalised) {
@@ -66,8 +66,8 @@ void run(const code& c, const std::vector<field>* fields, outcome* out, std::siz
     std::vector<class_rates> rates(n, fixed);
     // The model takes at most a group at a time, as a program hands it one.
     if (c.model)
-        for (std::size_t v = 0; v < n; v += fault_group_size)
-            c.model(&lines[v], &rates[v], std::min(fault_group_size, n - v));
+        for (std::size_t v = 0; v < n; v += fault_order_window)
+            c.model(&lines[v], &rates[v], std::min(fault_order_window, n - v));
     for (std::size_t v = 0; v < n; ++v) {
         owner[v]->printed = unnormalised ? unnormalised_rates(rates[v], lines[v].scale_factor)
                                          : result_normaliser(rates[v], lines[v].scale_factor);
