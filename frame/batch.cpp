@@ -66,7 +66,7 @@ std::size_t name_bytes(const output_layout& layout) {
 
 // Consecutive lines go to a model together, so that it may compute them
 // side by side, in an order of its own among them.
-constexpr std::size_t group_size = 64;
+constexpr std::size_t group_size = 256;
 
 struct run_context {
     const program_spec& program;
@@ -148,15 +148,15 @@ void finish(const run_context& run, batch_slot& slot, model_job& job) {
 
 // Runs the slots' configurations through the model together.
 void run_together(const run_context& run, batch_slot* slots, std::size_t count) {
-    model_job jobs[group_size];
-    batch_slot* owner[group_size];
+    std::vector<model_job> jobs(count);
+    std::vector<batch_slot*> owner(count);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (!prepare(run, slots[i])) continue;
         jobs[n].fields = slots[i].fields.data();
         owner[n++] = &slots[i];
     }
-    if (n > 0) run.program.run(jobs, n, run.fixed);
+    if (n > 0) run.program.run(jobs.data(), n, run.fixed);
     for (std::size_t k = 0; k < n; ++k) finish(run, *owner[k], jobs[k]);
 }
 
@@ -256,7 +256,7 @@ public:
         // lines' own work, so the lines in flight stay few, and the reading
         // thread, which reads and prints every line, bounds the speed
         // before a handful of workers do.
-        task_lines_ = (run.program.fixed_rates ? 16 : 1) * group_size;
+        task_lines_ = (run.program.fixed_rates ? 4 : 1) * group_size;
         // Workers wait for a few milliseconds of one thread's work: starting
         // them, waking them for each task and the fresh slots their chunks
         // take cost about that much, which a shorter batch would not win

@@ -2,8 +2,10 @@
 // What the symbol-code programs share on their command line, and the entry
 // that runs one of their models on it.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <eccfit/frame/program_spec.h>
 #include <eccfit/symbol/command_line.h>
@@ -34,21 +36,21 @@ using symbol_model = void (*)(const symbol_command_line* lines, class_rates* out
 template <class inputs, inputs (*make)(const symbol_command_line&),
           void (*rates)(const inputs* in, class_rates* out, std::size_t count)>
 void grouped_model(const symbol_command_line* lines, class_rates* out, std::size_t count) {
-    inputs in[fault_order_window];
+    std::vector<inputs> in(count);
     for (std::size_t k = 0; k < count; ++k) in[k] = make(lines[k]);
-    rates(in, out, count);
+    rates(in.data(), out, count);
 }
 
 // The entry of a symbol-code program: the shared command line with the
 // code's widths, then its model on the configurations that can run, a
 // group at a time side by side.
 inline void run_symbol_jobs(model_job* jobs, std::size_t count, width_list widths, symbol_model model) {
-    symbol_command_line lines[fault_order_window];
-    model_job* group[fault_order_window];
+    std::vector<symbol_command_line> lines(std::min(count, fault_order_window));
+    std::vector<model_job*> group(lines.size());
+    std::vector<class_rates> rates(lines.size());
     std::size_t n = 0;
     auto run = [&] {
-        class_rates rates[fault_order_window];
-        model(lines, rates, n);
+        model(lines.data(), rates.data(), n);
         for (std::size_t k = 0; k < n; ++k) group[k]->result.rates = rates[k];
         n = 0;
     };
