@@ -57,6 +57,31 @@ u128 mul_high(u128 a, u128 b) noexcept {
 }
 
 // log10 of sig * 2^exp (positive, not a power of ten) within a bound.
+// The binade of x = m * 2^k, m in [1, 2), which gives the logarithm its
+// whole part k log10(2) and its sign: |k| and whether k < 0.
+struct binade {
+    bool negative;
+    uint64_t size;
+    explicit binade(int exp) noexcept
+        : negative(exp + 52 < 0),
+          size(static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(exp + 52) : exp + 52)) {}
+};
+
+// The estimate whole + fraction, or whole - fraction below 1, within
+// `error` units of 2^scale; not known where that leaves its size open.
+detail::log10_estimate signed_estimate(const binade& b, u128 whole, u128 fraction, u128 error, int scale) noexcept {
+    detail::log10_estimate e{b.negative, 0, error, scale, true};
+    if (!b.negative) {
+        e.value = whole + fraction;
+    } else if (whole > fraction + e.error) {
+        e.value = whole - fraction;
+    } else {
+        e.known = false;  // too near 1 to tell the size of a negative logarithm
+    }
+    if (e.value <= e.error) e.known = false;
+    return e;
+}
+
 // With x = m * 2^k, m in [1, 2), two table entries take m to 1 + r:
 //   m * (inverse / 2^63) = 1 + r1, exactly, r1 in [0, 2^-8 + 2^-62),
 //   (1 + r1) * (fine inverse / 2^63) = 1 + r, r in [0, 2^-16 + 2^-62),
@@ -97,22 +122,10 @@ detail::log10_estimate estimate(uint64_t sig, int exp) noexcept {
     u128 s2 = p0 + mul_high(r2, static_cast<u128>(q) << 64);
     u128 ln = r - mul_high(r2, s2);
     u128 fraction = wide(t.log10) + wide(u.log10) + mul_high(ln, wide(detail::log10_of_e));
-    int k = exp + 52;
-    bool negative = k < 0;
-    uint64_t ak = static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(k) : k);
-    int shift = ak <= 1 ? 0 : 16;
-    u128 whole = (wide(detail::log10_of_2) >> shift) * ak;
-    fraction >>= shift;
-    detail::log10_estimate e{negative, 0, static_cast<u128>(ak + 12), shift - 128, true};
-    if (!negative) {
-        e.value = whole + fraction;
-    } else if (whole > fraction + e.error) {
-        e.value = whole - fraction;
-    } else {
-        e.known = false;  // too near 1 to tell the size of a negative logarithm
-    }
-    if (e.value <= e.error) e.known = false;
-    return e;
+    const binade b(exp);
+    int shift = b.size <= 1 ? 0 : 16;
+    u128 whole = (wide(detail::log10_of_2) >> shift) * b.size;
+    return signed_estimate(b, whole, fraction >> shift, static_cast<u128>(b.size + 12), shift - 128);
 }
 
 // The same reduction in units of 2^-64, which settles nearly every rounding
@@ -142,20 +155,9 @@ detail::log10_estimate word_estimate(uint64_t sig, int exp) noexcept {
     u128 square = static_cast<u128>(r) * r;  // below 2^97
     uint64_t ln = r - static_cast<uint64_t>(square >> 65) + high_word(static_cast<uint64_t>(square >> 64), r) / 3;
     uint64_t fraction = t.log10.high + u.log10.high + high_word(ln, detail::log10_of_e.high);
-    int k = exp + 52;
-    bool negative = k < 0;
-    uint64_t ak = static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(k) : k);
-    u128 whole = static_cast<u128>(ak) * detail::log10_of_2.high + high_word(ak, detail::log10_of_2.low);
-    detail::log10_estimate e{negative, 0, 6, -64, true};
-    if (!negative) {
-        e.value = whole + fraction;
-    } else if (whole > fraction + e.error) {
-        e.value = whole - fraction;
-    } else {
-        e.known = false;  // too near 1 to tell the size of a negative logarithm
-    }
-    if (e.value <= e.error) e.known = false;
-    return e;
+    const binade b(exp);
+    u128 whole = static_cast<u128>(b.size) * detail::log10_of_2.high + high_word(b.size, detail::log10_of_2.low);
+    return signed_estimate(b, whole, fraction, 6, -64);
 }
 
 bool settles(const detail::log10_estimate& e, real& out) noexcept {

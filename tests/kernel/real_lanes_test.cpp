@@ -81,6 +81,30 @@ TEST(real_lanes, wide_chain_gives_the_reals_sums) {
     EXPECT_GT(kept, fit_lanes * 3 / 4);
 }
 
+// A row of steps acc = ((a[s] * b) * w + acc) / c in the reals, lane by
+// lane, from the sums the lanes started with.
+struct real_row {
+    const real (&sum)[width];
+    const real (&a)[12][width];
+    const real (&b)[width];
+    const real (&w)[width];
+    const real (&c)[width];
+    int from, to;
+};
+
+// Each lane the chain kept, counted into `kept`, ends with the reals' sum,
+// bits and all.
+void check_kept_lanes(const chain& acc, const flags& bad, const real_row& r, int round, int& kept) {
+    for (int v = 0; v < width; ++v) {
+        real x = r.sum[v];
+        for (int s = r.from; s < r.to; ++s) x = ((r.a[s][v] * r.b[v]) * r.w[v] + x) / r.c[v];
+        if (bad[v]) continue;
+        ++kept;
+        ASSERT_TRUE(same_bits(acc.at(v), x)) << "round " << round << " lane " << v << ": "
+                                             << eccfit::format(acc.at(v), 17) << " against " << eccfit::format(x, 17);
+    }
+}
+
 // Factors of the window, often zero (so that sums sink row after row), often
 // at its foot (so that terms fall below 2^-700); sums in block 0, one block
 // down, far down (often at the top of their block) and at the edge of the
@@ -123,16 +147,9 @@ TEST(real_lanes, sinking_chain_gives_the_reals_sums) {
         flags bad{};
         int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
         run_sinking_chain(a, b, w, c, from, to, acc, bad);
-        for (int v = 0; v < width; ++v) {
-            real x = sum[v];
-            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
-            ++lanes_run;
-            if (bad[v]) continue;
-            ++kept;
-            ASSERT_TRUE(same_bits(acc.at(v), x))
-                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
-                << eccfit::format(x, 17);
-        }
+        check_kept_lanes(acc, bad, {sum, ar, br, wr, cr, from, to}, round, kept);
+        lanes_run += width;
+        if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(kept, lanes_run * 3 / 4);
 }
@@ -178,16 +195,9 @@ TEST(real_lanes, absorbing_chain_gives_the_reals_sums) {
         }
         flags bad{};
         run_absorbing_chain(a, b, w, c, from, to, flags{}, bound, acc, bad);
-        for (int v = 0; v < width; ++v) {
-            real x = sum[v];
-            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
-            ++lanes_run;
-            if (bad[v]) continue;
-            ++kept;
-            ASSERT_TRUE(same_bits(acc.at(v), x))
-                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
-                << eccfit::format(x, 17);
-        }
+        check_kept_lanes(acc, bad, {sum, ar, br, wr, cr, from, to}, round, kept);
+        lanes_run += width;
+        if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(kept, lanes_run / 2);
     EXPECT_LT(kept, lanes_run);
