@@ -66,7 +66,7 @@ std::size_t name_bytes(const output_layout& layout) {
 
 // Consecutive lines go to a model together, so that it may compute them
 // side by side, in an order of its own among them.
-constexpr std::size_t group_size = 256;
+constexpr std::size_t group_size = 64;
 
 struct run_context {
     const program_spec& program;
@@ -256,7 +256,7 @@ public:
         // lines' own work, so the lines in flight stay few, and the reading
         // thread, which reads and prints every line, bounds the speed
         // before a handful of workers do.
-        task_lines_ = (run.program.fixed_rates ? 4 : 1) * group_size;
+        task_lines_ = (run.program.fixed_rates ? 16 : 1) * group_size;
         // Workers wait for a few milliseconds of one thread's work: starting
         // them, waking them for each task and the fresh slots their chunks
         // take cost about that much, which a shorter batch would not win
@@ -267,13 +267,15 @@ public:
         // model's, one task, which the reading thread would run alone.
         least_left_ = (run.program.fixed_rates ? 8 : 1) * task_lines_;
         bool threaded = jobs > 1;
-        std::size_t lines = threaded ? 4 * task_lines_ * static_cast<std::size_t>(jobs) : 4 * group_size;
+        // A model's chunk holds a task for each thread: enough groups for
+        // them all, and few enough lines that its memory stays as small.
+        std::size_t lines = threaded ? task_lines_ * static_cast<std::size_t>(jobs) : group_size;
         most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
         // Chunks start as a single thread's and stay so until the lines
         // read come to a few tasks, then grow with the lines read: a short
         // batch reads, computes and prints as one thread does, its few
         // slots warm in the cache, and takes no room it does not use.
-        chunk_lines_ = std::min<std::size_t>(most_lines_, 4 * group_size);
+        chunk_lines_ = std::min<std::size_t>(most_lines_, group_size);
         // Lines in flight are bounded in count and, through the chunk
         // budget, in bytes: about the threads that run times the line
         // bound in all (see compute).

@@ -147,7 +147,7 @@ public:
         threads = std::min(threads, groups);
         // Enough groups per chunk that every thread keeps busy while the
         // next chunk is read.
-        chunk_rows_ = group * std::max<std::size_t>(16, 2 * threads);
+        chunk_rows_ = group * std::max<std::size_t>(64, 2 * threads);
         pool_ = std::make_unique<worker_pool>(static_cast<int>(threads));
     }
 

@@ -87,7 +87,7 @@ fault_accumulators fault_count_blocks(const fault_block_inputs& in,
 // How many configurations one grouped pass runs side by side, and how many
 // it takes at most to order among themselves, those alike side by side.
 constexpr std::size_t fault_group_size = 16;
-constexpr std::size_t fault_order_window = 16 * fault_group_size;
+constexpr std::size_t fault_order_window = 4 * fault_group_size;
 
 // The same for `count` configurations at once, side by side: each result is
 // bit for bit the one its configuration gives alone. All of them count
