@@ -78,9 +78,9 @@ struct group {
     // factors, of all and of those below.
     flags absorb{};
     bool any_absorb = false;
-    doubles gu[3][slot_count];
-    doubles wu[3][slot_count];
-    doubles a_all[4], a_low[4];
+    doubles gu[3][slot_count]{};
+    doubles wu[3][slot_count]{};
+    doubles a_all[4]{}, a_low[4]{};
     row_operands x[width];
     doubles gd[4][slot_count];
     doubles wd[3][slot_count];
