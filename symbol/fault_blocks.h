@@ -4,8 +4,6 @@
 // slots, each running sum divided by comb(n, k) after every addition.
 
 #include <cstddef>
-#include <memory>
-#include <new>
 
 #include <eccfit/kernel/class_rates.h>
 #include <eccfit/symbol/fault_rows.h>
@@ -108,19 +106,10 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
 template <class inputs, fault_block_inputs (*blocks)(const inputs&),
           class_rates (*classify)(const inputs&, const fault_accumulators&)>
 void grouped_class_rates(const inputs* in, class_rates* out, std::size_t count) noexcept {
-    // The window's inputs on the heap; where the system has no room for
-    // them, a group at a time, which gives the same bits.
-    std::size_t window = count < fault_order_window ? count : fault_order_window;
-    std::unique_ptr<fault_block_inputs[]> group(
-        window > fault_group_size ? new (std::nothrow) fault_block_inputs[window] : nullptr);
-    std::unique_ptr<fault_accumulators[]> sums(group ? new (std::nothrow) fault_accumulators[window] : nullptr);
-    fault_block_inputs one_group[fault_group_size];
-    fault_accumulators one_group_sums[fault_group_size];
-    if (!group || !sums) window = fault_group_size;
-    fault_block_inputs* const g = sums ? group.get() : one_group;
-    fault_accumulators* const a = sums ? sums.get() : one_group_sums;
-    for (std::size_t first = 0; first < count; first += window) {
-        std::size_t n = count - first < window ? count - first : window;
+    fault_block_inputs g[fault_order_window];
+    fault_accumulators a[fault_order_window];
+    for (std::size_t first = 0; first < count; first += fault_order_window) {
+        std::size_t n = count - first < fault_order_window ? count - first : fault_order_window;
         for (std::size_t v = 0; v < n; ++v) g[v] = blocks(in[first + v]);
         fault_count_blocks(g, a, n);
         for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], a[v]);
