@@ -65,8 +65,11 @@ std::size_t name_bytes(const output_layout& layout) {
 }
 
 // Consecutive lines go to a model together, so that it may compute them
-// side by side, in an order of its own among them.
+// side by side, in an order of its own among them: a worker's task of them,
+// kept small so that the lines in flight stay few; a single thread, with
+// no tasks to share, hands it more at once, more to order among.
 constexpr std::size_t group_size = 64;
+constexpr std::size_t single_group_size = 512;
 
 struct run_context {
     const program_spec& program;
@@ -269,7 +272,8 @@ public:
         bool threaded = jobs > 1;
         // A model's chunk holds a task for each thread: enough groups for
         // them all, and few enough lines that its memory stays as small.
-        std::size_t lines = threaded ? task_lines_ * static_cast<std::size_t>(jobs) : group_size;
+        model_lines_ = threaded ? group_size : single_group_size;
+        std::size_t lines = threaded ? task_lines_ * static_cast<std::size_t>(jobs) : model_lines_;
         most_lines_ = run.program.fixed_rates ? task_lines_ : std::min<std::size_t>(lines, 8192);
         // Chunks start as a single thread's and stay so until the lines
         // read come to a few tasks, then grow with the lines read: a short
@@ -317,6 +321,7 @@ private:
     std::size_t lines_read_ = 0;
     int jobs_;
     std::size_t task_lines_ = group_size;  // the lines a worker computes at once
+    std::size_t model_lines_ = group_size;  // the lines the reading thread hands a model at once
     std::size_t start_lines_ = 0;          // the lines read before workers start
     std::size_t least_left_ = 0;           // the lines a file must still hold for them to start
     bool started_ = false;                 // whether the pool is as large as it gets
@@ -525,8 +530,8 @@ void pipeline::compute(chunk& c) {
         }
     }
     if (!c.work) {
-        for (std::size_t g = 0; g < c.count; g += group_size)
-            run_group(run_, &c.slots[g], std::min(group_size, c.count - g));
+        for (std::size_t g = 0; g < c.count; g += model_lines_)
+            run_group(run_, &c.slots[g], std::min(model_lines_, c.count - g));
         return;
     }
     // A worker for each task, as many as there are.

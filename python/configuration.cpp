@@ -51,7 +51,7 @@ outcome run(const code& c, const std::vector<field>& fields, const class_rates& 
     return out;
 }
 
-std::size_t group_size() noexcept { return fault_order_window; }
+std::size_t group_size(bool threaded) noexcept { return threaded ? fault_pass_lines : fault_order_window; }
 
 void run(const code& c, const std::vector<field>* fields, outcome* out, std::size_t count, const class_rates& fixed,
          bool unnormalised) {

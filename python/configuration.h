@@ -40,7 +40,9 @@ void run(const code& c, const std::vector<field>* fields, outcome* out, std::siz
 // that reads its fields.
 class_rates fixed_rates(const code& c);
 
-// How many configurations a sweep hands the model at once.
-std::size_t group_size() noexcept;
+// How many configurations a sweep hands the model at once: a thread's task
+// of them, kept small so that the threads share the rows evenly, or, where
+// one thread runs them all, as many as the model orders among themselves.
+std::size_t group_size(bool threaded) noexcept;
 
 }  // namespace eccfit::python

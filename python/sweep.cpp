@@ -93,6 +93,7 @@ struct feed {
     double* values[class_count];  // row i of class k at values[k][i]
     double* logs[class_count];
     std::size_t rows;
+    std::size_t group = 0;  // the rows of a task
     std::atomic<bool> stop{false};
     std::atomic<bool> exhausted{false};
     std::mutex mutex;
@@ -103,7 +104,7 @@ struct feed {
 // sweep stops; nothing may escape a worker.
 void work(feed& f, chunk& ch) {
     c_locale_scope c;
-    const std::size_t group = group_size(), groups = (ch.count + group - 1) / group;
+    const std::size_t group = f.group, groups = (ch.count + group - 1) / group;
     for (std::size_t g; !f.stop && (g = ch.next.fetch_add(1)) < groups;) {
         std::size_t first = g * group, count = std::min(group, ch.count - first);
         try {
@@ -142,12 +143,13 @@ public:
             feed_.logs[k] = out[class_count + k];
         }
         feed_.rows = rows;
-        const std::size_t group = group_size(), groups = std::max<std::size_t>((rows + group - 1) / group, 1);
+        const std::size_t task = group_size(true), tasks = std::max<std::size_t>((rows + task - 1) / task, 1);
         std::size_t threads = static_cast<std::size_t>(jobs > 0 ? jobs : usable_cpus());
-        threads = std::min(threads, groups);
+        threads = std::min(threads, tasks);
+        const std::size_t group = feed_.group = group_size(threads > 1);
         // Enough groups per chunk that every thread keeps busy while the
-        // next chunk is read.
-        chunk_rows_ = group * std::max<std::size_t>(64, 2 * threads);
+        // next chunk is read, and as many rows whatever the group.
+        chunk_rows_ = std::max(group * 2 * threads, task * 64);
         pool_ = std::make_unique<worker_pool>(static_cast<int>(threads));
     }
 
@@ -251,7 +253,7 @@ private:
 
     // Hands the chunk's rows to the workers, or, with none, runs them here.
     void start(chunk& ch) {
-        const std::size_t groups = (ch.count + group_size() - 1) / group_size();
+        const std::size_t groups = (ch.count + feed_.group - 1) / feed_.group;
         int tasks = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(pool_->size()), groups));
         if (tasks == 0) {
             if (ch.count == 0) return;

@@ -4,6 +4,7 @@
 // slots, each running sum divided by comb(n, k) after every addition.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <eccfit/kernel/class_rates.h>
 #include <eccfit/symbol/fault_rows.h>
@@ -82,10 +83,12 @@ enum class chain_order { stepwise, segmented };
 fault_accumulators fault_count_blocks(const fault_block_inputs& in,
                                       chain_order order = chain_order::segmented) noexcept;
 
-// How many configurations one grouped pass runs side by side, and how many
-// it takes at most to order among themselves, those alike side by side.
+// How many configurations one grouped pass runs side by side, how many it
+// runs at a call, and how many a model orders among themselves, those alike
+// side by side.
 constexpr std::size_t fault_group_size = 16;
-constexpr std::size_t fault_order_window = 4 * fault_group_size;
+constexpr std::size_t fault_pass_lines = 4 * fault_group_size;
+constexpr std::size_t fault_order_window = 32 * fault_group_size;
 
 // The same for `count` configurations at once, side by side: each result is
 // bit for bit the one its configuration gives alone. All of them count
@@ -100,19 +103,37 @@ lane_set fastest_lane_set() noexcept;
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept;
 
+// A row takes a slower path in every lane when one lane needs it, and
+// configurations alike in this key need it in the same rows: the grouped
+// pass runs them side by side. `fault_order` gives the order of `count`
+// keys (at most fault_order_window), those alike together, ties as they
+// come, the same on every run.
+std::uint32_t fault_order_key(const fault_block_inputs& in) noexcept;
+void fault_order(const std::uint32_t* keys, std::size_t count, std::uint16_t* order) noexcept;
+
 // A model's class rates for `count` configurations, their blocks run side by
 // side: `blocks` gives a configuration's block inputs, `classify` turns its
-// accumulators into class rates.
+// accumulators into class rates. A window of them is ordered by its keys,
+// then run a pass at a time, which the stack holds.
 template <class inputs, fault_block_inputs (*blocks)(const inputs&),
           class_rates (*classify)(const inputs&, const fault_accumulators&)>
 void grouped_class_rates(const inputs* in, class_rates* out, std::size_t count) noexcept {
-    fault_block_inputs g[fault_order_window];
-    fault_accumulators a[fault_order_window];
+    std::uint32_t keys[fault_order_window];
+    std::uint16_t order[fault_order_window];
+    fault_block_inputs g[fault_pass_lines];
+    fault_accumulators a[fault_pass_lines];
     for (std::size_t first = 0; first < count; first += fault_order_window) {
-        std::size_t n = count - first < fault_order_window ? count - first : fault_order_window;
-        for (std::size_t v = 0; v < n; ++v) g[v] = blocks(in[first + v]);
-        fault_count_blocks(g, a, n);
-        for (std::size_t v = 0; v < n; ++v) out[first + v] = classify(in[first + v], a[v]);
+        const inputs* from = in + first;
+        class_rates* to = out + first;
+        std::size_t m = count - first < fault_order_window ? count - first : fault_order_window;
+        for (std::size_t v = 0; v < m; ++v) keys[v] = fault_order_key(blocks(from[v]));
+        fault_order(keys, m, order);
+        for (std::size_t p = 0; p < m; p += fault_pass_lines) {
+            std::size_t n = m - p < fault_pass_lines ? m - p : fault_pass_lines;
+            for (std::size_t v = 0; v < n; ++v) g[v] = blocks(from[order[p + v]]);
+            fault_count_blocks(g, a, n);
+            for (std::size_t v = 0; v < n; ++v) to[order[p + v]] = classify(from[order[p + v]], a[v]);
+        }
     }
 }
 

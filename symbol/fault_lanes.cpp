@@ -352,22 +352,6 @@ void run_group(group& gr, fault_accumulators* out, const std::uint16_t* lane, in
         for (int a = 0; a < fault_sum_count; ++a) out[lane[v]].sum[a] = sums[a].at(v);
 }
 
-// A row takes a slower path in every lane when one lane needs it, and
-// configurations with the same slots far below the window need it in the
-// same rows (those whose devices before the last take such a slot): each
-// window of configurations runs in an order that brings those alike
-// together. A bit a slot, the first slot highest, as the rows run.
-constexpr std::size_t order_window = fault_order_window;
-
-std::uint32_t slot_kinds(const fault_block_inputs& in) noexcept {
-    std::uint32_t key = 0;
-    for (int s = 0; s < slot_count; ++s) {
-        const real r = in.fit_rates[s];
-        key = key << 1 | (real(0) < r && r < real(1e-70));
-    }
-    return key;
-}
-
 }  // namespace
 
 bool lane_set_available(lane_set set) noexcept {
@@ -401,20 +385,38 @@ lane_set fastest_lane_set() noexcept {
     return lane_set_available(lane_set::avx2) ? lane_set::avx2 : lane_set::portable;
 }
 
+// Configurations with the same slots far below the window take the slower
+// paths in the same rows (those whose devices before the last take such a
+// slot): a bit a slot, the first slot highest, as the rows run.
+std::uint32_t fault_order_key(const fault_block_inputs& in) noexcept {
+    std::uint32_t key = 0;
+    for (int s = 0; s < slot_count; ++s) {
+        const real r = in.fit_rates[s];
+        key = key << 1 | (real(0) < r && r < real(1e-70));
+    }
+    return key;
+}
+
+void fault_order(const std::uint32_t* keys, std::size_t count, std::uint16_t* order) noexcept {
+    // The keys above the index: ties keep their order.
+    std::uint64_t k[fault_order_window];
+    for (std::size_t i = 0; i < count; ++i) k[i] = std::uint64_t{keys[i]} << 16 | i;
+    std::sort(k, k + count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint16_t>(k[i] & 0xffff);
+}
+
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
     const rows_functions rows = rows_for(set);
     group gr;
-    std::uint64_t order[order_window];
-    std::uint16_t lane[order_window];
-    for (std::size_t start = 0; start < count; start += order_window) {
-        const std::size_t m = std::min(order_window, count - start);
-        // The kinds above the index: the order is the same on every run.
-        for (std::size_t i = 0; i < m; ++i) order[i] = std::uint64_t{slot_kinds(in[start + i])} << 16 | i;
-        std::sort(order, order + m);
-        for (std::size_t i = 0; i < m; ++i) lane[i] = static_cast<std::uint16_t>(order[i] & 0xffff);
+    std::uint32_t keys[fault_order_window];
+    std::uint16_t lane[fault_order_window];
+    for (std::size_t start = 0; start < count; start += fault_order_window) {
+        const std::size_t m = std::min(fault_order_window, count - start);
         const fault_block_inputs* from = in + start;
         fault_accumulators* to = out + start;
+        for (std::size_t i = 0; i < m; ++i) keys[i] = fault_order_key(from[i]);
+        fault_order(keys, m, lane);
         for (std::size_t first = 0; first < m; first += width) {
             int n = static_cast<int>(std::min<std::size_t>(width, m - first));
             const std::uint16_t* l = lane + first;
