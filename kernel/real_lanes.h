@@ -251,12 +251,6 @@ inline flags above_n(const flags& x, unsigned long long n) noexcept {
     return r;
 }
 
-inline int count(const flags& f) noexcept {
-    int n = 0;
-    for (int v = 0; v < width; ++v) n += f[v] != 0;
-    return n;
-}
-
 inline bool any(const flags& f) noexcept {
     part_bits r = f.q[0];
 #pragma GCC unroll 8

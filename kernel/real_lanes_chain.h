@@ -42,13 +42,18 @@ inline bool wide_row_factor(real x) noexcept {
 inline bool below_window_factor(real x) noexcept { return block(x) < 0 && near_value(x) > 0; }
 inline double below_window_bound(real x) noexcept { return block(x) == -1 ? near_value(x) * 0x1p-512 : 0x1p-768; }
 
+// Lane v of reals held as value = d * 2^(512 * k), k a lane integer.
+inline real lane_value(const doubles& d, const flags& k, int v) noexcept {
+    return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v])));
+}
+
 // A real in every lane as the real holds it: value = d * 2^(512 * k), d in
 // the window or zero, k 0 for zeros.
 struct lane_real {
     doubles d{};
     flags k{};
 
-    real at(int v) const noexcept { return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
+    real at(int v) const noexcept { return lane_value(d, k, v); }
     void set(int v, real x) noexcept {
         d.set(v, near_value(x));
         k.set(v, static_cast<unsigned long long>(static_cast<long long>(block(x))));
@@ -82,7 +87,7 @@ struct chain {
     flags k{};
     flags off{}, abnormal{};
 
-    real at(int v) const noexcept { return from_parts(d[v], static_cast<int>(static_cast<long long>(k[v]))); }
+    real at(int v) const noexcept { return lane_value(d, k, v); }
     void set(int v, real x) noexcept {
         d.set(v, near_value(x));
         int b = block(x);

@@ -59,9 +59,6 @@ static_assert(width == fault_group_size, "one group fills the lanes");
 // Fewer configurations than this run faster one by one (each its longest
 // block in segments): a full group costs about four and a half of them.
 constexpr int min_group = 5;
-// From this many lanes that leave the window in a row, the row is run
-// again in all lanes on the sinking path rather than lane by lane.
-constexpr int sinking_group = 1;
 // The most slots below the window a lane may run as zeros.
 constexpr int max_low_slots = 3;
 
@@ -201,12 +198,13 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     const doubles first_d = first.d, rest_d = rest.d;
     flags bad = ((far | gr.wide) & (absorbing ? ~gr.absorb : ~flags{})) | b_far;
     // Lanes off the fast path from the start, or whose sums sit in another
-    // block (where the fast path takes only zero terms): when enough of
-    // them, the row goes straight to the sinking or the wide path.
+    // block (where the fast path takes only zero terms): with any of them,
+    // the row goes straight to the sinking or the wide path, since even one
+    // lane redone with the reals costs more than all of them there.
     flags off{};
     if (uses_first) off |= first.off;
     if (uses_rest) off |= rest.off;
-    bool wide = lanes::count((bad | off) & ~far & ~gr.idle) >= sinking_group;
+    bool wide = lanes::any((bad | off) & ~far & ~gr.idle);
     if (!wide) {
         const doubles* a = gr.gd[r.depth];
         const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
@@ -220,20 +218,21 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
         }
         bad &= ~gr.idle;
         if (detail::likely(!lanes::any(bad))) return;
-        // A few lanes are cheaper to redo one by one than all of them again;
-        // far lanes go that way whatever the wide path does.
-        wide = lanes::count(bad & ~far) >= sinking_group;
+        // Far lanes are redone one by one whatever the wide path does.
+        wide = lanes::any(bad & ~far);
     }
-    // The sums the row started with: the fast path changed no block.
-    chain first_start = first, rest_start = rest;
-    first_start.d = first_d;
-    rest_start.d = rest_d;
+    // The sums the row started with: the fast path changed only their
+    // doubles, and kept those of the lanes it got right. The sinking and
+    // wide paths start every lane from them; lanes redone take them back.
+    const flags first_k = first.k, rest_k = rest.k;
+    if (wide) {
+        first.d = first_d;
+        rest.d = rest_d;
+    }
     const flags outside_window = (gr.wide | b_out) & ~far & ~gr.idle;
     if (wide && !lanes::any(outside_window)) {
         // Every factor in the window: only the sums sink, which the
         // sinking path follows at less cost.
-        first = first_start;
-        rest = rest_start;
         const doubles* a = gr.gd[r.depth];
         const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
         bad = far;
@@ -242,8 +241,6 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
         bad &= ~gr.idle;
         if (!lanes::any(bad)) return;
     } else if (wide) {
-        first = first_start;
-        rest = rest_start;
         // b as the real forms it, each product in a block of normal values.
         bad = far;
         lane_real bk = gr.gk[0][r.slot[0]];
@@ -259,8 +256,8 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     }
     for (int v = 0; v < width; ++v) {
         if (!bad[v]) continue;
-        first.set(v, first_start.at(v));
-        rest.set(v, rest_start.at(v));
+        first.set(v, lanes::lane_value(first_d, first_k, v));
+        rest.set(v, lanes::lane_value(rest_d, rest_k, v));
         redo_lane(gr, v, r, first, rest);
     }
 }
