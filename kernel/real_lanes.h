@@ -188,8 +188,13 @@ inline doubles lesser(const doubles& x, const doubles& y) noexcept {
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 
-// All ones in the lanes where x is not zero.
-inline flags nonzero(const doubles& x) noexcept { return ((magnitude(x) - 1) >> 63) - 1; }
+// All ones in the lanes where x is not zero: a NaN is not.
+inline flags nonzero(const doubles& x) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] != 0.0);
+    return r;
+}
 
 // The lanes where x is neither zero nor in the window: its biased exponent
 // is outside [1023 - 256, 1023 + 256).
@@ -200,17 +205,6 @@ inline flags above(const doubles& x) noexcept { return 0 - (((magnitude(x) >> 52
 
 // The lanes where x is not zero but lies below the window.
 inline flags below(const doubles& x) noexcept { return (0 - (((magnitude(x) >> 52) - 767) >> 63)) & nonzero(x); }
-
-// All ones in the lanes where |x| is at least 2^-700: its biased exponent
-// is at least 1023 - 700.
-inline flags at_least_2_to_minus_700(const doubles& x) noexcept { return (((magnitude(x) >> 52) - 323) >> 63) - 1; }
-
-// Blocks as lane integers (two's complement): all ones where k is 0, and
-// where k is below -31.
-inline flags is_zero(const flags& k) noexcept { return ((k | (0 - k)) >> 63) - 1; }
-inline flags below_normal(const flags& k) noexcept { return 0 - ((k + 31) >> 63); }
-// All ones where k is outside -31..31, the blocks of normal values only.
-inline flags abnormal_block(const flags& k) noexcept { return below_normal(k) | (0 - ((31 - k) >> 63)); }
 
 // x where m is set, y elsewhere: m all ones or zero in each lane. `outside`
 // gives other non-zero values, fit only for marking lanes bad.
@@ -242,6 +236,13 @@ inline flags at_least(const flags& x, long long n) noexcept {
     for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)((part_ints)x.q[k] >= n);
     return r;
 }
+
+// Blocks as lane integers (two's complement): all ones where k is 0, and
+// where k is below -31, by the processor's own comparisons.
+inline flags is_zero(const flags& k) noexcept { return equal(k, 0ULL); }
+inline flags below_normal(const flags& k) noexcept { return ~at_least(k, -31); }
+// All ones where k is outside -31..31, the blocks of normal values only.
+inline flags abnormal_block(const flags& k) noexcept { return below_normal(k) | at_least(k, 32); }
 
 // All ones where x is above n as an unsigned lane integer.
 inline flags above_n(const flags& x, unsigned long long n) noexcept {
