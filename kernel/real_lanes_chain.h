@@ -152,6 +152,35 @@ inline void run_absorbing_chain(const doubles* a, const doubles& b, const double
     acc.d = x;
 }
 
+// The sinking path's common rows, where no sum two blocks down or more
+// meets a term and none lies in the underflow zone: a sum one block down
+// runs as its value, a normal double (2^-768 down, and a dozen divisions),
+// and the steps are the window's own; a sum further down only divides, a
+// normal double of its block. Each is a normal double at the end, so a
+// block's move is a step of its exponent. False, with nothing done, for
+// any other row.
+constexpr unsigned long long block_exponent_step = 512ULL << 52;  // times 2^512
+
+inline bool run_plain_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from,
+                                    int to, chain& acc, flags& bad) noexcept {
+    const flags k = acc.k, one_down = equal(k, ~0ULL), near = is_zero(k) | one_down;
+    if (any((~near & nonzero(b) & nonzero(w)) | below_normal(k))) return false;
+    // A sum one block down is not zero, its double in the window.
+    doubles x = from_bits(bits(acc.d) - (one_down & block_exponent_step));
+    for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
+    // The sums from the window, or terms, as values: at most two blocks
+    // down; the others a block down at most.
+    const flags live = nonzero(x), down = less(x, 0x1p-256) & live, two = less(x, 0x1p-768) & live;
+    x = from_bits(bits(x) + (down & block_exponent_step) + (two & block_exponent_step));
+    const flags moved = (k & ~near) + down + two;  // all ones is -1; a zero sum is in block 0
+    bad |= ((0 - k) >> 63) | outside(x) | below_normal(moved + 1);
+    acc.d = x;
+    acc.k = moved;
+    acc.off = ~is_zero(moved);
+    acc.abnormal = abnormal_block(moved);
+    return true;
+}
+
 // The same for sums that sink through the blocks below the window, as the
 // running sums do after a stretch of zero terms. Within a row the sum stays
 // a plain double in the block it started in: zero terms only divide it,
@@ -169,6 +198,7 @@ inline void run_absorbing_chain(const doubles* a, const doubles& b, const double
 // subnormal range is the zone, quantum and all. Sums above block 0 are bad.
 inline void run_sinking_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
                               chain& acc, flags& bad) noexcept {
+    if (run_plain_sinking_chain(a, b, w, c, from, to, acc, bad)) return;
     const doubles one = splat<doubles>(1.0);
     doubles x = acc.d;
     flags k = acc.k;
