@@ -320,12 +320,12 @@ private:
     std::size_t chunk_lines_ = 0, most_lines_ = 0, chunk_bytes_ = 0;
     std::size_t lines_read_ = 0;
     int jobs_;
-    std::size_t task_lines_ = group_size;  // the lines a worker computes at once
+    std::size_t task_lines_ = group_size;   // the lines a worker computes at once
     std::size_t model_lines_ = group_size;  // the lines the reading thread hands a model at once
-    std::size_t start_lines_ = 0;          // the lines read before workers start
-    std::size_t least_left_ = 0;           // the lines a file must still hold for them to start
-    bool started_ = false;                 // whether the pool is as large as it gets
-    std::size_t names_bytes_ = 0;          // of the output's column names
+    std::size_t start_lines_ = 0;           // the lines read before workers start
+    std::size_t least_left_ = 0;            // the lines a file must still hold for them to start
+    bool started_ = false;                  // whether the pool is as large as it gets
+    std::size_t names_bytes_ = 0;           // of the output's column names
     std::vector<std::unique_ptr<chunk>> free_;
     // Oldest first; its room is taken at the start, so that keeping a
     // chunk in flight never needs memory.
