@@ -1,8 +1,10 @@
 #include <eccfit/kernel/binomial.h>
 
 #include <eccfit/kernel/power.h>
+#include <eccfit/kernel/real_access.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace eccfit {
 
@@ -16,9 +18,28 @@ bool settled(real c, real next_factor) noexcept {
     return parts(c).kind == real_parts::infinite && next_factor > real(0);
 }
 
+// x as a whole number from 0 to 50, if it is one.
+bool small_whole(real x, std::uint64_t& v) noexcept {
+    if (detail::real_access::block(x) != 0) return false;
+    const double d = detail::real_access::scaled(x);
+    if (!(d >= 0 && d <= 50) || d != static_cast<double>(static_cast<int>(d))) return false;
+    v = static_cast<std::uint64_t>(d);
+    return true;
+}
+
 }  // namespace
 
 real comb(real n, real k) noexcept {
+    // For whole 0 <= k <= n <= 50 every step below is exact, each product
+    // at most k * comb(n, k) < 2^53: the loop gives the whole binomial
+    // coefficient, which integers reach at less cost.
+    std::uint64_t wn, wk;
+    if (small_whole(n, wn) && small_whole(k, wk) && wk <= wn) {
+        if (wk > wn - wk) wk = wn - wk;
+        std::uint64_t c = 1;
+        for (std::uint64_t g = 1; g <= wk; ++g) c = c * (wn - wk + g) / g;
+        return real(static_cast<double>(c));
+    }
     if (k > n / real(2)) k = n - k;
     if (k == real(0)) return real(1);
     real c = (n - k) + real(1);

@@ -258,6 +258,14 @@ real pow(real x, double y) noexcept { return pow(x, real(y)); }
 
 real power_of_ten(int e) noexcept {
     if (e == 0) return real(1.0);
+    if (e >= -22 && e <= 22) {
+        // 10^|e| is a double, its odd part 5^|e| below 2^53, and each
+        // product on the way is exact; its reciprocal is one rounding,
+        // in the double's normal range.
+        double t = 1;
+        for (int i = 0; i < (e < 0 ? -e : e); ++i) t *= 10;
+        return e < 0 ? real(1.0) / real(t) : real(t);
+    }
     uint64_t n = e < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(e)) : static_cast<uint64_t>(e);
     // 10 = 5 * 2^50 * 2^-49
     return power_whole(false, uint64_t{5} << 50, -49, n, 0, e < 0, detail::double_grid);

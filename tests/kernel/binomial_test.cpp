@@ -52,6 +52,21 @@ TEST(comb, pascal_rule) {
             EXPECT_TRUE(same(comb(n, k), comb(n - 1, k - 1) + comb(n - 1, k))) << n << " over " << k;
 }
 
+// Every coefficient of whole numbers to 51 is the integer itself, those to
+// 50 reached in integers, the others by the steps in the reals. Further up
+// the steps round: 64 over 32 is not the whole 1832624140942590534.
+TEST(comb, whole_numbers) {
+    for (std::uint64_t n = 0; n <= 51; ++n) {
+        std::uint64_t c = 1;  // comb(n, k) as k runs
+        for (std::uint64_t k = 0; k <= n; ++k) {
+            EXPECT_TRUE(same(comb(static_cast<double>(n), static_cast<double>(k)), static_cast<double>(c)))
+                << n << " over " << k;
+            c = c * (n - k) / (k + 1);
+        }
+    }
+    EXPECT_TRUE(same(comb(64, 32), 1.83262414094259e18));
+}
+
 TEST(binomial_term, zeros_and_ones) {
     for (int m = 1; m <= 40; ++m) {
         EXPECT_TRUE(same(binomial_term(m, 1, 0), real(0.0))) << m;
