@@ -115,6 +115,19 @@ fixed square(fixed a) noexcept {
     return r;
 }
 
+// The power y of some |x|^n, 2 <= n < 2^48, rounded to the grid if its
+// error bound leaves room below half a quantum: a squaring doubles the
+// relative error its operand carried and each product adds below 2^-124, as
+// does the reciprocal per factor: less than 2n * 2^-124 in all, under
+// 2^4 * n units of the last bit of c, so the power lies in [c, c + slack].
+// In units of 2^(y.e + 1), where the sum has room, that is strictly within
+// slack / 4 + 2 of the middle below.
+bool round_power(bool negative, const fixed& y, uint64_t n, grid g, real& out) noexcept {
+    u128 slack = static_cast<u128>(n + 1) << 6;
+    u128 middle = (y.c >> 1) + (slack >> 2) + 1;
+    return detail::round_within({negative, middle, false, y.e + 1}, (slack >> 2) + 2, g, out);
+}
+
 // |x|^n (or |1/x|^n) for 2 <= n < 2^48, where the error bound leaves
 // ample room below half a quantum.
 bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, grid g, real& out) noexcept {
@@ -143,14 +156,7 @@ bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, 
             have = true;
         }
     }
-    // A squaring doubles the relative error its operand carried and each
-    // product adds below 2^-124, as does the reciprocal per factor: less
-    // than 2n * 2^-124 in all, under 2^4 * n units of the last bit of c, so
-    // the power lies in [c, c + slack]. In units of 2^(y.e + 1), where the
-    // sum has room, that is strictly within slack / 4 + 2 of the middle below.
-    u128 slack = static_cast<u128>(n + 1) << 6;
-    u128 middle = (y.c >> 1) + (slack >> 2) + 1;
-    return detail::round_within({negative, middle, false, y.e + 1}, (slack >> 2) + 2, g, out);
+    return round_power(negative, y, n, g, out);
 }
 
 // ---- Stage 3: exact in big integers ----------------------------------------
@@ -255,6 +261,45 @@ real powi(real x, int j) noexcept {
 real pow(real x, real y) noexcept { return power(x, y, true); }
 
 real pow(real x, double y) noexcept { return pow(x, real(y)); }
+
+void pow_descending(real x, const real* e, int count, real* out) noexcept {
+    // Whole exponents in the window, from 2 up, below 2^48, each one less
+    // than the one before; a positive base but a power of two.
+    real_parts px = parts(x);
+    bool run = count > 0 && px.kind == real_parts::finite && !px.negative && (px.sig & (px.sig - 1)) != 0;
+    double first = run ? detail::real_access::scaled(e[0]) : 0;
+    for (int i = 0; run && i < count; ++i) {
+        const double d = detail::real_access::scaled(e[i]);
+        run = detail::real_access::block(e[i]) == 0 && d == first - i && d >= 2 && d < 0x1p48 &&
+              d == static_cast<double>(static_cast<uint64_t>(d));
+    }
+    int done = 0;  // from the last: the powers rounded so far
+    if (run) {
+        // x^n for the least n by squaring, then a product by x for each n
+        // above: the error each product adds keeps within the bound of the
+        // higher n, the base being exact.
+        const fixed base{static_cast<u128>(px.sig) << 75, static_cast<int64_t>(px.exp) - 75};
+        uint64_t n = static_cast<uint64_t>(first) - static_cast<uint64_t>(count - 1);
+        fixed b = base, y = base;
+        bool have = n & 1, near = true;
+        for (uint64_t m = n >> 1; m != 0 && near; m >>= 1) {
+            b = square(b);
+            near = b.e <= far_binade && b.e >= -far_binade;
+            if (m & 1) {
+                y = have ? times(y, b) : b;
+                have = true;
+            }
+        }
+        for (int i = count - 1; near && i >= 0; --i, ++n) {
+            if (i < count - 1) y = times(y, base);
+            near = y.e <= far_binade && y.e >= -far_binade;
+            if (!near || !round_power(false, y, n, real_grid, out[i])) break;
+            ++done;
+        }
+    }
+    // The rest, near a rounding boundary or far off the grid, as pow takes them.
+    for (int i = count - 1 - done; i >= 0; --i) out[i] = pow(x, e[i]);
+}
 
 real power_of_ten(int e) noexcept {
     if (e == 0) return real(1.0);

@@ -23,6 +23,11 @@ real powi(real x, int j) noexcept;
 real pow(real x, real y) noexcept;
 real pow(real x, double y) noexcept;
 
+// out[i] = pow(x, e[i]) for i < count, bit for bit; where the exponents are
+// whole and each one less than the one before, the powers share one
+// ladder of squares.
+void pow_descending(real x, const real* e, int count, real* out) noexcept;
+
 // The double nearest 10^e (zero or infinity beyond the double range, with
 // the double's gradual underflow), widened.
 real power_of_ten(int e) noexcept;

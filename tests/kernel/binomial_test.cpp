@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include <eccfit/tests/support/same_real.h>
 
@@ -92,6 +94,25 @@ TEST(binomial_term, values) {
     real want = (real(18.0) * p) * eccfit::pow(real(1.0) - p, real(17.0));
     EXPECT_TRUE(same(binomial_term(18, 1, p), want));
     EXPECT_TRUE(same(binomial_term(2.5, 2.5, 0.5), eccfit::pow(real(0.5), real(2.5))));
+}
+
+// Each of a run of terms is the term alone, for the models' m, k and p and
+// for those that make no run of powers.
+TEST(binomial_terms, give_each_term_alone) {
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> rate(-3.0, 3.0);
+    const real ms[] = {18, 36, 5, 2, 2.5, 1e30, nan, inf};
+    const real ks[] = {1, 0, 2, 0.5};
+    for (int i = 0; i < 2000; ++i) {
+        const real m = ms[i % 8], k = ks[(i / 8) % 4];
+        real p = real(std::pow(10.0, rate(rng))) * eccfit::fit_unit();
+        if (i % 50 == 0) p = i % 100 ? real(0.0) : real(0.5);
+        const int count = 1 + i % eccfit::max_binomial_terms;
+        real out[eccfit::max_binomial_terms];
+        eccfit::binomial_terms(m, k, p, count, out);
+        for (int t = 0; t < count; ++t)
+            ASSERT_TRUE(same(out[t], binomial_term(m - real(t), k, p))) << i << ": term " << t;
+    }
 }
 
 }  // namespace

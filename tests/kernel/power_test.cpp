@@ -369,6 +369,62 @@ TEST(pow, huge_exponents_against_cut_products) {
     }
 }
 
+// ---- Runs of whole exponents ---------------------------------------------------
+
+// pow_descending against pow, power by power: runs of n - 1 down to n - 4 on
+// the models' bases near 1, bases across the range (results in the
+// underflow zone and at the overflow edge), a run through a tie (3^34
+// needs 54 bits) and runs that are no runs at all.
+TEST(pow_descending, gives_each_power_as_pow_does) {
+    auto check = [](real x, std::vector<real> e) {
+        real out[8];
+        eccfit::pow_descending(x, e.data(), static_cast<int>(e.size()), out);
+        for (std::size_t i = 0; i < e.size(); ++i)
+            ASSERT_TRUE(same(out[i], pow(x, e[i]))) << show(x) << " ^ " << show(e[i]) << " in a run of " << e.size();
+    };
+    auto run = [](int64_t first, int count) {
+        std::vector<real> e;
+        for (int i = 0; i < count; ++i) e.push_back(real(static_cast<double>(first - i)));
+        return e;
+    };
+    std::mt19937_64 rng(2026);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(1, 15), count(1, 4);
+    std::uniform_int_distribution<int64_t> target(-16520, 16420), exponent(5, 70);
+    for (int i = 0; i < 4000; ++i) {
+        int64_t n = exponent(rng);
+        real x;
+        if (i % 2) {
+            real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
+            x = (i % 4 == 1) ? real(1.0) - p : real(1.0) + p;
+        } else {
+            x = random_base(rng, target(rng), n);
+            if (i % 8 == 0) x = -x;
+        }
+        check(x, run(n, count(rng)));
+        if (i % 64 == 0) {
+            real out[1];
+            eccfit::pow_descending(x, run(n, 1).data(), 1, out);
+            ASSERT_TRUE(same(out[0], exact_power(x, n))) << show(x) << " ^ " << n;
+        }
+    }
+    check(real(3.0), run(36, 4));
+    EXPECT_TRUE(same(pow(real(3.0), real(34.0)), exact_power(real(3.0), 34)));
+    check(real(1.0) - real(3.7) * eccfit::fit_unit(), run(35, 4));
+    check(real(1.0) - real(3.7) * eccfit::fit_unit(), run(17, 4));
+    check(real(1.0 + 0x1p-20), run(int64_t{1} << 40, 3));  // 2^40 and below: far off the grid
+    for (real x : {real(2.0), real(0.5), real(1.0), real(0.0), real(-0.0), eccfit::infinity(), real(-1.5),
+                   real(std::numeric_limits<double>::quiet_NaN())})
+        check(x, run(6, 4));
+    const real base(0.75);
+    check(base, {real(5.0), real(3.0)});
+    check(base, {real(3.0), real(2.0), real(1.0)});
+    check(base, {real(2.5), real(1.5)});
+    check(base, {real(-2.0), real(-3.0)});
+    check(base, {real(0x1p48), real(0x1p48 - 1)});
+    check(base, {real(7.0) * two_to(-600), real(6.0)});
+}
+
 // ---- Powers of ten ------------------------------------------------------------
 
 TEST(power_of_ten, matches_correctly_rounded_decimal_conversion) {
