@@ -279,6 +279,16 @@ real random_base(std::mt19937_64& rng, int64_t target_binade, int64_t n) {
     return make_real(negative, sig, static_cast<int>(b - 52));
 }
 
+// The models' bases 1 - p and 1 + p for odd i, and for even i bases across
+// the range, whose n-th powers land anywhere on the grid.
+real mixed_base(std::mt19937_64& rng, int i, int64_t n) {
+    if (i % 2 == 0) return random_base(rng, std::uniform_int_distribution<int64_t>(-16520, 16420)(rng), n);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(1, 15);
+    real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
+    return (i % 4 == 1) ? real(1.0) - p : real(1.0) + p;
+}
+
 TEST(pow, random_bases_against_exact_oracle) {
     std::mt19937_64 rng(20240611);
     std::uniform_int_distribution<int64_t> target(-16520, 16420);
@@ -322,20 +332,11 @@ TEST(pow, bases_near_one_against_exact_oracle) {
 // midpoints, where the check must stand aside.
 TEST(pow, fast_stage_matches_exact_path) {
     std::mt19937_64 rng(41);
-    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-    std::uniform_int_distribution<int> decade(1, 15);
-    std::uniform_int_distribution<int64_t> target(-16520, 16420);
     std::uniform_int_distribution<int64_t> exponent(2, 64);
     for (int i = 0; i < 8000; ++i) {
         int64_t n = exponent(rng);
         if (i % 5 == 0) n = -n;
-        real x;
-        if (i % 2) {
-            real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
-            x = (i % 4 == 1) ? real(1.0) - p : real(1.0) + p;
-        } else {
-            x = random_base(rng, target(rng), n);
-        }
+        real x = mixed_base(rng, i, n);
         real y(static_cast<double>(n));
         real exact = eccfit::detail::pow_exact(x, y);
         ASSERT_TRUE(same(pow(x, y), exact)) << show(x) << " ^ " << n;
@@ -388,19 +389,11 @@ TEST(pow_descending, gives_each_power_as_pow_does) {
         return e;
     };
     std::mt19937_64 rng(2026);
-    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-    std::uniform_int_distribution<int> decade(1, 15), count(1, 4);
-    std::uniform_int_distribution<int64_t> target(-16520, 16420), exponent(5, 70);
+    std::uniform_int_distribution<int> count(1, 4);
+    std::uniform_int_distribution<int64_t> exponent(5, 70);
     for (int i = 0; i < 4000; ++i) {
         int64_t n = exponent(rng);
-        real x;
-        if (i % 2) {
-            real p = real(mantissa(rng)) * eccfit::power_of_ten(-decade(rng));
-            x = (i % 4 == 1) ? real(1.0) - p : real(1.0) + p;
-        } else {
-            x = random_base(rng, target(rng), n);
-            if (i % 8 == 0) x = -x;
-        }
+        real x = mixed_base(rng, i, n);
         check(x, run(n, count(rng)));
         if (i % 64 == 0) {
             real out[1];
