@@ -188,7 +188,7 @@ inline doubles lesser(const doubles& x, const doubles& y) noexcept {
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 
-// All ones in the lanes where x is not zero: a NaN is not.
+// All ones in the lanes where x is not zero, a NaN among them.
 inline flags nonzero(const doubles& x) noexcept {
     flags r;
 #pragma GCC unroll 8
