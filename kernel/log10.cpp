@@ -56,7 +56,6 @@ u128 mul_high(u128 a, u128 b) noexcept {
     return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a1) * b0) >> 64) + ((static_cast<u128>(a0) * b1) >> 64);
 }
 
-// log10 of sig * 2^exp (positive, not a power of ten) within a bound.
 // The binade of x = m * 2^k, m in [1, 2), which gives the logarithm its
 // whole part k log10(2) and its sign: |k| and whether k < 0.
 struct binade {
@@ -82,6 +81,7 @@ detail::log10_estimate signed_estimate(const binade& b, u128 whole, u128 fractio
     return e;
 }
 
+// log10 of sig * 2^exp (positive, not a power of ten) within a bound.
 // With x = m * 2^k, m in [1, 2), two table entries take m to 1 + r:
 //   m * (inverse / 2^63) = 1 + r1, exactly, r1 in [0, 2^-8 + 2^-62),
 //   (1 + r1) * (fine inverse / 2^63) = 1 + r, r in [0, 2^-16 + 2^-62),
