@@ -115,6 +115,28 @@ fixed square(fixed a) noexcept {
     return r;
 }
 
+// sig * 2^ex as the stage's 128-bit significand, exactly.
+fixed widened(uint64_t sig, int ex) noexcept { return {static_cast<u128>(sig) << 75, static_cast<int64_t>(ex) - 75}; }
+
+// b^n into y by squaring, n >= 2; false, with `huge` telling which way,
+// where a square runs past far_binade, far off every grid.
+bool ladder(fixed b, uint64_t n, fixed& y, bool& huge) noexcept {
+    y = b;
+    bool have = n & 1;
+    for (uint64_t m = n >> 1; m != 0; m >>= 1) {
+        b = square(b);
+        if (b.e > far_binade || b.e < -far_binade) {
+            huge = b.e > 0;
+            return false;
+        }
+        if (m & 1) {
+            y = have ? times(y, b) : b;
+            have = true;
+        }
+    }
+    return true;
+}
+
 // The power y of some |x|^n, 2 <= n < 2^48, rounded to the grid if its
 // error bound leaves room below half a quantum: a squaring doubles the
 // relative error its operand carried and each product adds below 2^-124, as
@@ -133,7 +155,7 @@ bool round_power(bool negative, const fixed& y, uint64_t n, grid g, real& out) n
 bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, grid g, real& out) noexcept {
     fixed b;
     if (!inverse) {
-        b = {static_cast<u128>(sig) << 75, static_cast<int64_t>(ex) - 75};
+        b = widened(sig, ex);
     } else {
         // floor(2^180 / sig) in two steps of long division; sig is no
         // power of two here, so the quotient has 128 bits.
@@ -143,18 +165,11 @@ bool power_fixed(bool negative, uint64_t sig, int ex, uint64_t n, bool inverse, 
         uint64_t q0 = static_cast<uint64_t>(rest / sig);
         b = {(static_cast<u128>(q1) << 64) | q0, -180 - static_cast<int64_t>(ex)};
     }
-    fixed y = b;
-    bool have = n & 1;
-    for (uint64_t m = n >> 1; m != 0; m >>= 1) {
-        b = square(b);
-        if (b.e > far_binade || b.e < -far_binade) {
-            out = far_result(b.e > 0, false, negative);
-            return true;
-        }
-        if (m & 1) {
-            y = have ? times(y, b) : b;
-            have = true;
-        }
+    fixed y;
+    bool huge;
+    if (!ladder(b, n, y, huge)) {
+        out = far_result(huge, false, negative);
+        return true;
     }
     return round_power(negative, y, n, g, out);
 }
@@ -278,18 +293,11 @@ void pow_descending(real x, const real* e, int count, real* out) noexcept {
         // x^n for the least n by squaring, then a product by x for each n
         // above: the error each product adds keeps within the bound of the
         // higher n, the base being exact.
-        const fixed base{static_cast<u128>(px.sig) << 75, static_cast<int64_t>(px.exp) - 75};
+        const fixed base = widened(px.sig, px.exp);
         uint64_t n = static_cast<uint64_t>(first) - static_cast<uint64_t>(count - 1);
-        fixed b = base, y = base;
-        bool have = n & 1, near = true;
-        for (uint64_t m = n >> 1; m != 0 && near; m >>= 1) {
-            b = square(b);
-            near = b.e <= far_binade && b.e >= -far_binade;
-            if (m & 1) {
-                y = have ? times(y, b) : b;
-                have = true;
-            }
-        }
+        fixed y;
+        bool huge;
+        bool near = ladder(base, n, y, huge);
         for (int i = count - 1; near && i >= 0; --i, ++n) {
             if (i < count - 1) y = times(y, base);
             near = y.e <= far_binade && y.e >= -far_binade;
