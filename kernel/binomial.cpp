@@ -50,28 +50,21 @@ real comb(real n, real k) noexcept {
     return c;
 }
 
-namespace {
-
-// p^k as a term takes it.
-real term_power(real p, real k) noexcept {
-    if (k == real(1)) return powi(p, 1);
-    if (k == real(0)) return pow(p, to_double(k));
-    return pow(p, k);
-}
-
-}  // namespace
-
 real binomial_term(real m, real k, real p) noexcept {
-    real a = comb(m, k);
-    real b = term_power(p, k);
-    real t = a * b;
-    real q = real(1) - p;
-    real e = m - k;
-    return t * pow(q, e);
+    real t;
+    binomial_terms(m, k, p, 1, &t);
+    return t;
 }
 
 void binomial_terms(real m, real k, real p, int count, real* out) noexcept {
-    const real b = term_power(p, k), q = real(1) - p;
+    real b;
+    if (k == real(1))
+        b = powi(p, 1);
+    else if (k == real(0))
+        b = pow(p, to_double(k));
+    else
+        b = pow(p, k);
+    const real q = real(1) - p;
     real mi[max_binomial_terms], e[max_binomial_terms], powers[max_binomial_terms];
     for (int i = 0; i < count; ++i) {
         mi[i] = m - real(i);
