@@ -106,6 +106,12 @@ inline flags operator>>(const flags& a, int n) noexcept {
     for (int k = 0; k < parts; ++k) r.q[k] = a.q[k] >> n;
     return r;
 }
+inline flags operator<<(const flags& a, int n) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = a.q[k] << n;
+    return r;
+}
 
 // A double's bits, and the double of some bits.
 inline flags bits(const doubles& x) noexcept {
@@ -185,6 +191,20 @@ inline doubles lesser(const doubles& x, const doubles& y) noexcept {
     return r;
 }
 
+// The greater of x and y, neither a NaN.
+inline doubles larger(const doubles& x, const doubles& y) noexcept {
+    doubles r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) {
+        const part_bits m = (part_bits)(x.q[k] < y.q[k]);
+        r.q[k] = (part)(((part_bits)y.q[k] & m) | ((part_bits)x.q[k] & ~m));
+    }
+    return r;
+}
+
+// The biased exponent of x, 0 for zeros and subnormals.
+inline flags exponent_field(const doubles& x) noexcept { return (bits(x) >> 52) & 0x7ff; }
+
 // The bits of |x|.
 inline flags magnitude(const doubles& x) noexcept { return bits(x) & 0x7fffffffffffffffULL; }
 
@@ -236,6 +256,15 @@ inline flags at_least(const flags& x, long long n) noexcept {
     for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)((part_ints)x.q[k] >= n);
     return r;
 }
+
+// All ones where x >= y, and the greater of the two, as signed lane integers.
+inline flags at_least(const flags& x, const flags& y) noexcept {
+    flags r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)((part_ints)x.q[k] >= (part_ints)y.q[k]);
+    return r;
+}
+inline flags larger(const flags& x, const flags& y) noexcept { return blend_flags(at_least(x, y), x, y); }
 
 // Blocks as lane integers (two's complement): all ones where k is 0, and
 // where k is below -31, by the processor's own comparisons.

@@ -5,6 +5,8 @@
 // window stay in the lanes; the lanes where the hardware cannot give the
 // real's bits are flagged for the caller to redo with the reals.
 
+#include <algorithm>
+
 #include <eccfit/kernel/real_lanes.h>
 
 #pragma GCC diagnostic push
@@ -296,6 +298,114 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
     acc.off = ~is_zero(k);
     acc.abnormal = abnormal_block(k);
     bad |= out;
+}
+
+// A real as a double against a power of two: x * 2^-e, where that is
+// exact (zero, or a normal double); false elsewhere. And the exponent of a
+// real that is neither zero nor in the underflow zone: 2^e <= |x| < 2^(e+1).
+inline int exponent(real x) noexcept {
+    const double d = near_value(x);
+    unsigned long long u;
+    std::memcpy(&u, &d, sizeof u);
+    return static_cast<int>((u >> 52) & 0x7ff) - 1023 + 512 * block(x);
+}
+
+inline bool scaled_double(real x, int e, double& out) noexcept {
+    const double d = near_value(x);
+    unsigned long long u;
+    std::memcpy(&u, &d, sizeof u);
+    const int field = static_cast<int>((u >> 52) & 0x7ff);
+    if (d == 0 || field == 0 || field == 0x7ff) {
+        out = d;
+        return d == 0;
+    }
+    const long long f = static_cast<long long>(field) + 512LL * block(x) - e;
+    if (f < 1 || f > 2046) return false;
+    u = (u & ~(0x7ffULL << 52)) | static_cast<unsigned long long>(f) << 52;
+    std::memcpy(&out, &u, sizeof out);
+    return true;
+}
+
+// Factors of one lane as doubles against one power of two, 2^e, that puts
+// the greatest near the top of the double's range (2^1000): each is exact
+// down to 2^2022 below the greatest, and zeros are. False where some factor
+// is not, or is no finite value of a normal block.
+inline bool scaled_doubles(const real* x, int n, int& e, double* out) noexcept {
+    int top = 0;
+    bool any = false, fit = true;
+    for (int i = 0; i < n; ++i) {
+        fit = fit && normal_block(block(x[i]));
+        if (near_value(x[i]) == 0 || !normal_block(block(x[i]))) continue;
+        top = any ? std::max(top, exponent(x[i])) : exponent(x[i]);
+        any = true;
+    }
+    e = top - 1000;
+    for (int i = 0; i < n; ++i) fit = scaled_double(x[i], e, out[i]) && fit;
+    return fit;
+}
+
+// Where every lane's factors stay apart by less than the double's range,
+// a row may run as plain doubles against a scale 2^r of each lane's own,
+// the terms as (a[s] * b') * w' with a[s] = a * 2^-a_scale: b' is b's
+// significand over a greatest factor's power of two, so that each a[s] * b'
+// lies under 4, and w' and the starting sum x' are scaled so that the
+// greatest of x' and the terms lies in [2^400, 2^403]. Every hardware
+// result from 2^-1022 up is then the real's own, scaled: the hardware
+// rounds normal doubles as the real rounds its values. One below that (a
+// product or a sum that underflows, a sum or w' too small to scale) is off,
+// but lies under 2^-621 when it arises, and is off again after a step only
+// where the term or sum it meets is under 2^54 times it; so after a dozen
+// steps it is still under 2^39, far under half the last place of the
+// greatest (2^400 up), which takes it whole as the real does; from there on
+// the sum stays above 2^148 (a dozen divisions by at most 2^21), which
+// takes every later term under 2^-621 as the real does too. So the sum the
+// row ends with is the real's. The lanes where the real's values would
+// leave the blocks of normal values (-31..31) are flagged, and those whose
+// factors `scaled` does not mark as exact. Factors and sums not negative,
+// divisors in [1, 2^21], as in every lane not flagged; a row of a step at
+// least.
+inline void run_scaled_chain(const doubles* a, const flags& a_scale, const flags& scaled, const lane_real& b,
+                             const lane_real& w, const doubles& c, int from, int to, chain& acc,
+                             flags& bad) noexcept {
+    constexpr unsigned long long fraction = (1ULL << 52) - 1;
+    doubles top = a[from];
+    for (int s = from + 1; s < to; ++s) top = larger(top, a[s]);
+    const flags ea = exponent_field(top) - 1023;
+    const flags eb = exponent_field(b.d) - 1023 + (b.k << 9), ew = exponent_field(w.d) - 1023 + (w.k << 9);
+    const flags ex = exponent_field(acc.d) - 1023 + (acc.k << 9);
+    const flags no_terms = zero(top) | zero(b.d) | zero(w.d), no_sum = zero(acc.d);
+    const flags first_e = ea + a_scale + eb, et = first_e + ew;
+    // The greatest value's exponent less 400; any where all are zeros.
+    const flags e = blend_flags(no_terms, ex, blend_flags(no_sum, et, larger(et, ex))) & ~(no_terms & no_sum);
+    const flags r = e - 400;
+    const doubles b_rel = blend(zero(b.d), b.d, from_bits((bits(b.d) & fraction) | ((1023 - ea) << 52)));
+    const flags we = 1423 + et - e, xe = 1423 + ex - e;
+    doubles w_rel = blend(at_least(we, flags{} + 1), from_bits((bits(w.d) & fraction) | (we << 52)), doubles{});
+    w_rel = blend(zero(w.d), w.d, blend(no_terms, splat<doubles>(1.0), w_rel));
+    doubles x = blend(at_least(xe, flags{} + 1), from_bits((bits(acc.d) & fraction) | (xe << 52)), doubles{});
+    x = blend(no_sum, acc.d, x);
+    for (int s = from; s < to; ++s) x = ((a[s] * b_rel) * w_rel + x) / c;
+    // Back to a block: x * 2^r = d * 2^(512 * k), d in the window.
+    const flags none = zero(x), ee = exponent_field(x) - 1023 + r;
+    const flags k = ((((ee + 256 + (64 << 9)) >> 9) - 64) & ~none);
+    const doubles d = blend(none, x, from_bits(bits(x) + ((r - (k << 9)) << 52)));
+    flags out = ~scaled | acc.abnormal | abnormal_block(k);
+    out |= ~at_least(r, flags{} - 15106) | at_least(r, flags{} + 15721);
+    // The first products too, though w be zero: the real's may overflow.
+    out |= nonzero(top) & nonzero(b.d) & (~at_least(first_e, flags{} - 15106) | at_least(first_e, flags{} + 16127));
+    acc.d = d;
+    acc.k = k;
+    acc.off = ~is_zero(k);
+    acc.abnormal = abnormal_block(k);
+    bad |= out;
+}
+
+// Lanes m of one chain taken from another.
+inline void take(chain& into, const chain& from, const flags& m) noexcept {
+    into.d = blend(m, from.d, into.d);
+    into.k = blend_flags(m, from.k, into.k);
+    into.off = blend_flags(m, from.off, into.off);
+    into.abnormal = blend_flags(m, from.abnormal, into.abnormal);
 }
 
 }  // namespace eccfit::lanes

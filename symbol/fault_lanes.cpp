@@ -85,6 +85,12 @@ struct group {
     // The same with their blocks, for the lanes outside the window.
     lane_real gk[4][slot_count];
     lane_real wk[3][slot_count];
+    // The fault factors of the last device as plain doubles against a power
+    // of two of each lane and position (gs), where `scaled` marks the lanes
+    // whose factors are all exact so.
+    doubles gv[4][slot_count];
+    flags gs[4]{};
+    flags scaled{};
 };
 
 void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
@@ -108,6 +114,20 @@ void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) factor(x.g[t][s], gr.gd[t][s], gr.gk[t][s]);
     for (int s = 0; s < slot_count; ++s) low_slots += !lanes::double_row_factor(x.g[0][s]);
+    // The last device's factors as doubles against a power of two: those of
+    // the window are their own.
+    bool scaled = true;
+    for (int t = 1; t < 4; ++t) {
+        int e = 0;
+        double d[slot_count];
+        if (near)
+            for (int s = 0; s < slot_count; ++s) d[s] = gr.gd[t][s][v];
+        else
+            scaled = lanes::scaled_doubles(x.g[t], slot_count, e, d) && scaled;
+        gr.gs[t].set(v, static_cast<unsigned long long>(static_cast<long long>(e)));
+        for (int s = 0; s < slot_count; ++s) gr.gv[t][s].set(v, d[s]);
+    }
+    gr.scaled.set(v, scaled ? ~0ULL : 0);
     gr.far.set(v, wide ? 0 : ~0ULL);
     gr.wide.set(v, wide && !near ? ~0ULL : 0);
     // Where many slots lie below the window, the sums soon sink to their
@@ -151,6 +171,11 @@ void copy_lane(group& gr, int to, int from) noexcept {
             gr.gk[t][s].set(to, gr.gk[t][s].at(from));
             if (t < 3) gr.gu[t][s].set(to, gr.gu[t][s][from]);
         }
+    for (int t = 1; t < 4; ++t) {
+        for (int s = 0; s < slot_count; ++s) gr.gv[t][s].set(to, gr.gv[t][s][from]);
+        gr.gs[t].set(to, gr.gs[t][from]);
+    }
+    gr.scaled.set(to, gr.scaled[from]);
     for (int t = 0; t < 4; ++t) {
         gr.a_all[t].set(to, gr.a_all[t][from]);
         gr.a_low[t].set(to, gr.a_low[t][from]);
@@ -183,9 +208,11 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, const fault_row
 // last, `b_far` the lanes where it left the window. Lanes whose factors
 // all lie in the window take the fast path; the rest, and those whose sums
 // end the row outside the window, or leave it on the way where that can
-// happen, run the row again from its start on the wide path, their blocks
-// carried, when several lanes need it, else lane by lane with the reals.
-// Lanes the wide path cannot take are redone with the reals. Where some
+// happen, run the row again from its start on a wider path: the sinking
+// one where only sums leave the window, else as plain doubles against a
+// scale of each lane's own, or with the blocks carried step by step where
+// a lane's factors lie too far apart for one scale. Lanes none of these
+// can take are redone with the reals. Where some
 // lanes run factors below the window as zeros (`absorbing`), `bound` is at
 // least each of those terms of the row, and `b_out` adds the lanes whose b
 // runs as a zero.
@@ -246,11 +273,27 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
         lane_real bk = gr.gk[0][r.slot[0]];
         if (r.depth > 1) bk = lanes::times(gr.gk[1][r.slot[1]], bk), bad |= lanes::abnormal_block(bk.k);
         if (r.depth > 2) bk = lanes::times(gr.gk[2][r.slot[2]], bk), bad |= lanes::abnormal_block(bk.k);
-        const lane_real* a = gr.gk[r.depth];
         const lane_real& w = gr.wk[block][r.slot[0]];
         const doubles c = gr.cd[block];
-        if (uses_first) lanes::run_wide_chain(a, bk, w, c, 0, split, first, bad);
-        if (uses_rest) lanes::run_wide_chain(a, bk, w, c, split, end, rest, bad);
+        // As plain doubles against a scale of each lane's own where it can,
+        // else with the blocks carried step by step.
+        const chain first_0 = first, rest_0 = rest;
+        const doubles* av = gr.gv[r.depth];
+        const flags as = gr.gs[r.depth];
+        flags retry{};
+        if (uses_first) lanes::run_scaled_chain(av, as, gr.scaled, bk, w, c, 0, split, first, retry);
+        if (uses_rest) lanes::run_scaled_chain(av, as, gr.scaled, bk, w, c, split, end, rest, retry);
+        retry &= ~bad & ~gr.idle;
+        if (lanes::any(retry)) {
+            const lane_real* a = gr.gk[r.depth];
+            chain f = first_0, q = rest_0;
+            flags wide_bad{};
+            if (uses_first) lanes::run_wide_chain(a, bk, w, c, 0, split, f, wide_bad);
+            if (uses_rest) lanes::run_wide_chain(a, bk, w, c, split, end, q, wide_bad);
+            lanes::take(first, f, retry);
+            lanes::take(rest, q, retry);
+            bad |= retry & wide_bad;
+        }
         bad &= ~gr.idle;
         if (!lanes::any(bad)) return;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include <eccfit/kernel/format.h>
@@ -201,6 +202,111 @@ TEST(real_lanes, absorbing_chain_gives_the_reals_sums) {
     }
     EXPECT_GT(kept, lanes_run / 2);
     EXPECT_LT(kept, lanes_run);
+}
+
+// 2^e as a real.
+real power_of_two(int e) { return eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); }
+
+TEST(real_lanes, scaled_doubles_hold_each_factor_exactly) {
+    struct spread {
+        int exponents[3];
+        bool zero, fits;
+    };
+    // The greatest sets the scale; the double's range reaches 2022 below it,
+    // and no factor may lie outside the blocks of normal values.
+    const spread cases[] = {{{0, -1, -2022}, false, true},   {{0, -1, -2023}, false, false},
+                            {{5000, 4000, 2978}, true, true}, {{-15000, -15500, -16100}, false, true},
+                            {{-15000, -15000, -16300}, true, false}, {{16000, 15000, 14000}, false, true}};
+    for (const spread& c : cases) {
+        real x[4];
+        for (int i = 0; i < 3; ++i) x[i] = real(1.75) * power_of_two(c.exponents[i]);
+        x[3] = c.zero ? real(0) : x[0];
+        int e = 0;
+        double out[4];
+        ASSERT_EQ(scaled_doubles(x, 4, e, out), c.fits) << c.exponents[2];
+        if (!c.fits) continue;
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(same_bits(real(out[i]) * power_of_two(e), x[i])) << i;
+    }
+}
+
+// Factors spread over the double's whole range, at any height, zeros among
+// them; sums from far below the terms to far above them, or zero; divisors
+// up to the largest the rows take. Every lane whose factors the scaled
+// table holds exactly, and whose values stay in the blocks of normal
+// values, must give the real's sum.
+TEST(real_lanes, scaled_chain_gives_the_reals_sums) {
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> u(0.5, 2);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    auto spread = [&](int low, int high) { return real(u(rng)) * power_of_two(uniform(low, high)); };
+    int kept = 0, fit_lanes = 0;
+    for (int round = 0; round < 800; ++round) {
+        doubles a[12], c;
+        lane_real b, w;
+        flags a_scale{}, scaled{};
+        chain acc;
+        real ar[12][width], br[width], wr[width], cr[width], sum[width];
+        bool fit[width], central[width];
+        for (int v = 0; v < width; ++v) {
+            // The factors of a lane about some height, now and then one of
+            // any kind; b and w anywhere.
+            const int height = uniform(-15000, 15000), ends[] = {0, -1100, -2100};
+            const int low = height + ends[rng() % 3];
+            bool any_kind = false;
+            auto factor = [&](int from, int to) {
+                const int kind = static_cast<int>(rng() % 16);
+                any_kind = any_kind || kind == 1;
+                return kind == 0 ? real(0) : kind == 1 ? random_factor(rng) : spread(from, to);
+            };
+            real column[12];
+            for (int s = 0; s < 12; ++s) column[s] = ar[s][v] = factor(low, height);
+            int e = 0;
+            double d[12];
+            const bool exact = scaled_doubles(column, 12, e, d);
+            for (int s = 0; s < 12; ++s) a[s].set(v, d[s]);
+            a_scale.set(v, static_cast<unsigned long long>(static_cast<long long>(e)));
+            scaled.set(v, exact ? ~0ULL : 0);
+            // Now and then b takes a first product past either end of the range.
+            const int bh = uniform(-8000, 8000) * (rng() % 4 ? 1 : 2) - height / 2, wh = uniform(-1100, 256);
+            b.set(v, br[v] = factor(bh - 300, bh));
+            w.set(v, wr[v] = factor(wh, wh));
+            const double divisors[] = {58905, 3060, 153, 1, 0x1p21, 1 + static_cast<double>(rng() % 4000)};
+            c.set(v, near_value(cr[v] = real(divisors[rng() % 6])));
+            // About the greatest term, far below it (where the terms take it
+            // whole) or above it (where it takes them).
+            const int top = height + bh + wh;
+            switch (rng() % 4) {
+                case 0: sum[v] = real(0); break;
+                case 1: sum[v] = spread(top - 3000, top - 1000); break;
+                case 2: sum[v] = spread(top - 1000, top + 1000); break;
+                default: sum[v] = factor(top - 200, top + 20);
+            }
+            if (sum[v].sign_bit() || sum[v].is_nan()) sum[v] = real(0);
+            acc.set(v, sum[v]);
+            // Lanes with other factors are redone whatever the chain says.
+            fit[v] = wide_row_factor(br[v]) && wide_row_factor(wr[v]);
+            for (int s = 0; s < 12; ++s) fit[v] = fit[v] && wide_row_factor(ar[s][v]);
+            // Exact factors, and values far from the edge blocks.
+            central[v] = fit[v] && exact && !any_kind && std::abs(top) < 12000 && std::abs(height + bh) < 12000;
+        }
+        flags bad{};
+        const int from = static_cast<int>(rng() % 6), to = from + 1 + static_cast<int>(rng() % 6);
+        run_scaled_chain(a, a_scale, scaled, b, w, c, from, to, acc, bad);
+        for (int v = 0; v < width; ++v) {
+            if (!fit[v]) continue;
+            ++fit_lanes;
+            ASSERT_TRUE(!central[v] || !bad[v]) << "round " << round << " lane " << v << " sent back";
+            real x = sum[v];
+            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
+            if (bad[v]) continue;
+            ++kept;
+            ASSERT_TRUE(same_bits(acc.at(v), x))
+                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
+                << eccfit::format(x, 17);
+        }
+    }
+    // Only factors too far apart, and the edge blocks, send a lane back.
+    EXPECT_GT(kept, fit_lanes / 2);
 }
 
 }  // namespace
