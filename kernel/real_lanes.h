@@ -174,31 +174,11 @@ inline flags at_least(const doubles& x, double y) noexcept {
     return r;
 }
 
-// All ones where x < y, lane by lane, and the lesser of the two.
+// All ones where x < y, lane by lane.
 inline flags less(const doubles& x, const doubles& y) noexcept {
     flags r;
 #pragma GCC unroll 8
     for (int k = 0; k < parts; ++k) r.q[k] = (part_bits)(x.q[k] < y.q[k]);
-    return r;
-}
-inline doubles lesser(const doubles& x, const doubles& y) noexcept {
-    doubles r;
-#pragma GCC unroll 8
-    for (int k = 0; k < parts; ++k) {
-        const part_bits m = (part_bits)(x.q[k] < y.q[k]);
-        r.q[k] = (part)(((part_bits)x.q[k] & m) | ((part_bits)y.q[k] & ~m));
-    }
-    return r;
-}
-
-// The greater of x and y, neither a NaN.
-inline doubles larger(const doubles& x, const doubles& y) noexcept {
-    doubles r;
-#pragma GCC unroll 8
-    for (int k = 0; k < parts; ++k) {
-        const part_bits m = (part_bits)(x.q[k] < y.q[k]);
-        r.q[k] = (part)(((part_bits)y.q[k] & m) | ((part_bits)x.q[k] & ~m));
-    }
     return r;
 }
 
@@ -231,6 +211,10 @@ inline flags below(const doubles& x) noexcept { return (0 - (((magnitude(x) >> 5
 inline doubles blend(const flags& m, const doubles& x, const doubles& y) noexcept {
     return from_bits((bits(x) & m) | (bits(y) & ~m));
 }
+
+// The lesser and the greater of x and y, neither a NaN.
+inline doubles lesser(const doubles& x, const doubles& y) noexcept { return blend(less(x, y), x, y); }
+inline doubles larger(const doubles& x, const doubles& y) noexcept { return blend(less(x, y), y, x); }
 
 inline flags blend_flags(const flags& m, const flags& x, const flags& y) noexcept { return (x & m) | (y & ~m); }
 

@@ -41,6 +41,33 @@ real random_factor(std::mt19937_64& rng) {
     }
 }
 
+// A row of steps acc = ((a[s] * b) * w + acc) / c in the reals, lane by
+// lane, from the sums the lanes started with.
+struct real_row {
+    const real (&sum)[width];
+    const real (&a)[12][width];
+    const real (&b)[width];
+    const real (&w)[width];
+    const real (&c)[width];
+    int from, to;
+};
+
+// Each lane the chain kept, counted into `kept`, ends with the reals' sum,
+// bits and all; where `fit` is given, only the lanes it marks (the others
+// are redone whatever the chain says).
+void check_kept_lanes(const chain& acc, const flags& bad, const real_row& r, int round, int& kept,
+                      const bool* fit = nullptr) {
+    for (int v = 0; v < width; ++v) {
+        if (fit && !fit[v]) continue;
+        real x = r.sum[v];
+        for (int s = r.from; s < r.to; ++s) x = ((r.a[s][v] * r.b[v]) * r.w[v] + x) / r.c[v];
+        if (bad[v]) continue;
+        ++kept;
+        ASSERT_TRUE(same_bits(acc.at(v), x)) << "round " << round << " lane " << v << ": "
+                                             << eccfit::format(acc.at(v), 17) << " against " << eccfit::format(x, 17);
+    }
+}
+
 TEST(real_lanes, wide_chain_gives_the_reals_sums) {
     std::mt19937_64 rng(21);
     int kept = 0, fit_lanes = 0;
@@ -63,47 +90,17 @@ TEST(real_lanes, wide_chain_gives_the_reals_sums) {
         flags bad{};
         int from = static_cast<int>(rng() % 6), to = from + static_cast<int>(rng() % 7);
         run_wide_chain(a, b, w, c, from, to, acc, bad);
+        bool fit[width];
         for (int v = 0; v < width; ++v) {
-            bool fit = true;
-            for (int s = 0; s < 12; ++s) fit = fit && wide_row_factor(ar[s][v]);
-            fit = fit && wide_row_factor(br[v]) && wide_row_factor(wr[v]);
-            if (!fit) continue;  // such lanes are redone whatever the chain says
-            ++fit_lanes;
-            real x = sum[v];
-            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
-            if (bad[v]) continue;
-            ++kept;
-            ASSERT_TRUE(same_bits(acc.at(v), x))
-                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
-                << eccfit::format(x, 17);
+            fit[v] = wide_row_factor(br[v]) && wide_row_factor(wr[v]);
+            for (int s = 0; s < 12; ++s) fit[v] = fit[v] && wide_row_factor(ar[s][v]);
+            fit_lanes += fit[v];
         }
+        check_kept_lanes(acc, bad, {sum, ar, br, wr, cr, from, to}, round, kept, fit);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     // Only the edge blocks send a lane back: most stay.
     EXPECT_GT(kept, fit_lanes * 3 / 4);
-}
-
-// A row of steps acc = ((a[s] * b) * w + acc) / c in the reals, lane by
-// lane, from the sums the lanes started with.
-struct real_row {
-    const real (&sum)[width];
-    const real (&a)[12][width];
-    const real (&b)[width];
-    const real (&w)[width];
-    const real (&c)[width];
-    int from, to;
-};
-
-// Each lane the chain kept, counted into `kept`, ends with the reals' sum,
-// bits and all.
-void check_kept_lanes(const chain& acc, const flags& bad, const real_row& r, int round, int& kept) {
-    for (int v = 0; v < width; ++v) {
-        real x = r.sum[v];
-        for (int s = r.from; s < r.to; ++s) x = ((r.a[s][v] * r.b[v]) * r.w[v] + x) / r.c[v];
-        if (bad[v]) continue;
-        ++kept;
-        ASSERT_TRUE(same_bits(acc.at(v), x)) << "round " << round << " lane " << v << ": "
-                                             << eccfit::format(acc.at(v), 17) << " against " << eccfit::format(x, 17);
-    }
 }
 
 // Factors of the window, often zero (so that sums sink row after row), often
@@ -293,17 +290,11 @@ TEST(real_lanes, scaled_chain_gives_the_reals_sums) {
         const int from = static_cast<int>(rng() % 6), to = from + 1 + static_cast<int>(rng() % 6);
         run_scaled_chain(a, a_scale, scaled, b, w, c, from, to, acc, bad);
         for (int v = 0; v < width; ++v) {
-            if (!fit[v]) continue;
-            ++fit_lanes;
+            fit_lanes += fit[v];
             ASSERT_TRUE(!central[v] || !bad[v]) << "round " << round << " lane " << v << " sent back";
-            real x = sum[v];
-            for (int s = from; s < to; ++s) x = ((ar[s][v] * br[v]) * wr[v] + x) / cr[v];
-            if (bad[v]) continue;
-            ++kept;
-            ASSERT_TRUE(same_bits(acc.at(v), x))
-                << "round " << round << " lane " << v << ": " << eccfit::format(acc.at(v), 17) << " against "
-                << eccfit::format(x, 17);
         }
+        check_kept_lanes(acc, bad, {sum, ar, br, wr, cr, from, to}, round, kept, fit);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     // Only factors too far apart, and the edge blocks, send a lane back.
     EXPECT_GT(kept, fit_lanes / 2);
