@@ -139,8 +139,11 @@ BENCHMARK_CAPTURE(batch, wide, eccfit::double_chip_program, rate_lines(wide), 0)
 constexpr int chained_divisions = 22572;
 constexpr int chains_in_flight = 8;
 
+// Inlined into each caller, so that the caller's vector instructions build
+// it: a template instance of its own would take the build's baseline, and
+// split a zmm division into four SSE2 ones.
 template <class vector>
-inline void divide_chains(benchmark::State& state, int lanes) {
+__attribute__((always_inline)) inline void divide_chains(benchmark::State& state, int lanes) {
     vector acc[chains_in_flight], t, c;
     for (int k = 0; k < lanes; ++k) t[k] = 0x1p-30, c[k] = 58905;
     for (auto& a : acc)

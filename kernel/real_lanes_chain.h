@@ -99,6 +99,43 @@ struct chain {
     }
 };
 
+// Two groups' lanes at once, a part of each side by side in a register
+// twice as wide: where the processor has such registers (AVX-512), twice
+// the divisions are in flight in the time a step's division takes.
+typedef double pair_part __attribute__((vector_size(2 * part_width * sizeof(double))));
+
+// Shuffles, not copies through memory: a wide load of two narrow stores
+// waits for both.
+inline pair_part join(const part& lo, const part& hi) noexcept {
+#if defined(__x86_64__)
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#endif
+}
+
+inline void split(const pair_part& x, part& lo, part& hi) noexcept {
+#if defined(__x86_64__)
+    lo = __builtin_shufflevector(x, x, 0, 1, 2, 3);
+    hi = __builtin_shufflevector(x, x, 4, 5, 6, 7);
+#else
+    lo = __builtin_shufflevector(x, x, 0, 1);
+    hi = __builtin_shufflevector(x, x, 2, 3);
+#endif
+}
+
+// The lanes of two packs of doubles side by side, part by part.
+struct pair_doubles {
+    pair_part q[parts];
+};
+
+inline pair_doubles join(const doubles& lo, const doubles& hi) noexcept {
+    pair_doubles r;
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) r.q[k] = join(lo.q[k], hi.q[k]);
+    return r;
+}
+
 // Part of a row in every lane: for s in [from, to), acc = (term + acc) / c
 // with term = (a[s] * b) * w. `bad` gains the lanes that left the window;
 // the lanes in `skip` are redone or idle, whatever they hold.
@@ -122,6 +159,23 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
         bad |= outside(x);
     }
     acc.d = x;
+}
+
+// run_chain's plain steps for two groups at once (0 and 1), where both take
+// them, their factors a joined: the same operations in every lane, so the
+// same bits.
+inline void run_chain_pair(const pair_doubles* a, const doubles& b0, const doubles& w0, const doubles& c0,
+                           const doubles& b1, const doubles& w1, const doubles& c1, int from, int to, chain& acc0,
+                           chain& acc1, flags& bad0, flags& bad1) noexcept {
+    const pair_doubles b = join(b0, b1), w = join(w0, w1), c = join(c0, c1);
+    pair_doubles x = join(acc0.d, acc1.d);
+    for (int s = from; s < to; ++s)
+#pragma GCC unroll 8
+        for (int k = 0; k < parts; ++k) x.q[k] = ((a[s].q[k] * b.q[k]) * w.q[k] + x.q[k]) / c.q[k];
+#pragma GCC unroll 8
+    for (int k = 0; k < parts; ++k) split(x.q[k], acc0.d.q[k], acc1.d.q[k]);
+    bad0 |= outside(acc0.d);
+    bad1 |= outside(acc1.d);
 }
 
 // The same where some terms of the row run as zeros (factors below the

@@ -204,45 +204,56 @@ __attribute__((noinline)) void redo_lane(const group& gr, int v, const fault_row
     rest.set(v, sum[r.into[1]]);
 }
 
-// A row in every lane: b is the product of the fault factors before the
-// last, `b_far` the lanes where it left the window. Lanes whose factors
-// all lie in the window take the fast path; the rest, and those whose sums
-// end the row outside the window, or leave it on the way where that can
-// happen, run the row again from its start on a wider path: the sinking
-// one where only sums leave the window, else as plain doubles against a
-// scale of each lane's own, or with the blocks carried step by step where
-// a lane's factors lie too far apart for one scale. Lanes none of these
-// can take are redone with the reals. Where some
-// lanes run factors below the window as zeros (`absorbing`), `bound` is at
-// least each of those terms of the row, and `b_out` adds the lanes whose b
-// runs as a zero.
+// How a row starts in one group: the doubles of the sums it starts from,
+// the lanes off the fast path, and whether it takes the fast path at all.
+// Lanes off the fast path from the start, or whose sums sit in another
+// block (where the fast path takes only zero terms): with any of them, the
+// row goes straight to the sinking or the wide path, since even one lane
+// redone with the reals costs more than all of them there.
+struct row_start {
+    doubles first_d, rest_d;
+    flags bad;
+    bool fast;
+};
+
 template <bool absorbing>
-inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, const flags& b_out,
-                const doubles& bound, chain& first, chain& rest) noexcept {
+inline row_start begin_row(const group& gr, const fault_row& r, const flags& b_far, const chain& first,
+                           const chain& rest) noexcept {
+    const flags bad = ((gr.far | gr.wide) & (absorbing ? ~gr.absorb : ~flags{})) | b_far;
+    flags off{};
+    if (r.split > 0) off |= first.off;
+    if (r.end > r.split) off |= rest.off;
+    return {first.d, rest.d, bad, !lanes::any((bad | off) & ~gr.far & ~gr.idle)};
+}
+
+// The fast path's steps, the lanes that leave it gathered into st.bad.
+template <bool absorbing>
+inline void fast_row(const group& gr, const fault_row& r, const doubles& b, const doubles& bound, row_start& st,
+                     chain& first, chain& rest) noexcept {
+    const int block = r.depth - 1, split = r.split, end = r.end;
+    const doubles* a = gr.gd[r.depth];
+    const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
+    const flags skip = st.bad | gr.idle;
+    if (absorbing) {
+        if (split > 0) lanes::run_absorbing_chain(a, b, w, c, 0, split, skip, bound, first, st.bad);
+        if (end > split) lanes::run_absorbing_chain(a, b, w, c, split, end, skip, bound, rest, st.bad);
+    } else {
+        if (split > 0) lanes::run_chain(a, b, w, c, 0, split, skip, first, st.bad);
+        if (end > split) lanes::run_chain(a, b, w, c, split, end, skip, rest, st.bad);
+    }
+}
+
+// The rest of a row, once the fast path has run or been passed by.
+template <bool absorbing>
+inline void finish_row(const group& gr, const fault_row& r, const doubles& b, const flags& b_out,
+                       const row_start& st, chain& first, chain& rest) noexcept {
     const int block = r.depth - 1, split = r.split, end = r.end;
     const flags far = gr.far;
     const bool uses_first = split > 0, uses_rest = end > split;
-    const doubles first_d = first.d, rest_d = rest.d;
-    flags bad = ((far | gr.wide) & (absorbing ? ~gr.absorb : ~flags{})) | b_far;
-    // Lanes off the fast path from the start, or whose sums sit in another
-    // block (where the fast path takes only zero terms): with any of them,
-    // the row goes straight to the sinking or the wide path, since even one
-    // lane redone with the reals costs more than all of them there.
-    flags off{};
-    if (uses_first) off |= first.off;
-    if (uses_rest) off |= rest.off;
-    bool wide = lanes::any((bad | off) & ~far & ~gr.idle);
-    if (!wide) {
-        const doubles* a = gr.gd[r.depth];
-        const doubles w = gr.wd[block][r.slot[0]], c = gr.cd[block];
-        const flags skip = bad | gr.idle;
-        if (absorbing) {
-            if (uses_first) lanes::run_absorbing_chain(a, b, w, c, 0, split, skip, bound, first, bad);
-            if (uses_rest) lanes::run_absorbing_chain(a, b, w, c, split, end, skip, bound, rest, bad);
-        } else {
-            if (uses_first) lanes::run_chain(a, b, w, c, 0, split, skip, first, bad);
-            if (uses_rest) lanes::run_chain(a, b, w, c, split, end, skip, rest, bad);
-        }
+    const doubles first_d = st.first_d, rest_d = st.rest_d;
+    flags bad = st.bad;
+    bool wide = !st.fast;
+    if (st.fast) {
         bad &= ~gr.idle;
         if (detail::likely(!lanes::any(bad))) return;
         // Far lanes are redone one by one whatever the wide path does.
@@ -305,21 +316,80 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     }
 }
 
+// A row in every lane: b is the product of the fault factors before the
+// last, `b_far` the lanes where it left the window. Lanes whose factors
+// all lie in the window take the fast path; the rest, and those whose sums
+// end the row outside the window, or leave it on the way where that can
+// happen, run the row again from its start on a wider path: the sinking
+// one where only sums leave the window, else as plain doubles against a
+// scale of each lane's own, or with the blocks carried step by step where
+// a lane's factors lie too far apart for one scale. Lanes none of these
+// can take are redone with the reals. Where some lanes run factors below
+// the window as zeros (`absorbing`), `bound` is at least each of those
+// terms of the row, and `b_out` adds the lanes whose b runs as a zero.
+template <bool absorbing>
+inline void row(const group& gr, const fault_row& r, const doubles& b, const flags& b_far, const flags& b_out,
+                const doubles& bound, chain& first, chain& rest) noexcept {
+    row_start st = begin_row<absorbing>(gr, r, b_far, first, rest);
+    if (st.fast) fast_row<absorbing>(gr, r, b, bound, st, first, rest);
+    finish_row<absorbing>(gr, r, b, b_out, st, first, rest);
+}
+
+// The fault factors of the last device of two groups, joined.
+struct pair_factors {
+    lanes::pair_doubles g[4][slot_count];
+};
+
+// A row of two groups, neither of which runs factors as zeros: where both
+// take the fast path, they take it together, twice the chains in flight;
+// the rest of each row as alone.
+
+inline void row_pair(const group& g0, const group& g1, const pair_factors& pf, const fault_row& r,
+                     const doubles& b0, const flags& b_far0, const doubles& b1, const flags& b_far1, chain* s0,
+                     chain* s1) noexcept {
+    chain &first0 = s0[r.into[0]], &rest0 = s0[r.into[1]], &first1 = s1[r.into[0]], &rest1 = s1[r.into[1]];
+    row_start st0 = begin_row<false>(g0, r, b_far0, first0, rest0);
+    row_start st1 = begin_row<false>(g1, r, b_far1, first1, rest1);
+    const int block = r.depth - 1, split = r.split, end = r.end;
+    // A row on the fast path has a sum outside block 0 only in lanes it
+    // skips, so run_chain would take its plain steps.
+    if (st0.fast && st1.fast) {
+        const lanes::pair_doubles* a = pf.g[r.depth];
+        const doubles &w0 = g0.wd[block][r.slot[0]], &c0 = g0.cd[block];
+        const doubles &w1 = g1.wd[block][r.slot[0]], &c1 = g1.cd[block];
+        if (split > 0) lanes::run_chain_pair(a, b0, w0, c0, b1, w1, c1, 0, split, first0, first1, st0.bad, st1.bad);
+        if (end > split) lanes::run_chain_pair(a, b0, w0, c0, b1, w1, c1, split, end, rest0, rest1, st0.bad, st1.bad);
+    } else {
+        if (st0.fast) fast_row<false>(g0, r, b0, doubles{}, st0, first0, rest0);
+        if (st1.fast) fast_row<false>(g1, r, b1, doubles{}, st1, first1, rest1);
+    }
+    finish_row<false>(g0, r, b0, b_far0, st0, first0, rest0);
+    finish_row<false>(g1, r, b1, b_far1, st1, first1, rest1);
+}
+
+// The b of a row from the window doubles, and the lanes where it left the
+// window.
+inline doubles row_factor(const group& gr, const fault_row& r, flags& b_far) noexcept {
+    doubles b = gr.gd[0][r.slot[0]];
+    b_far = flags{};
+    if (r.depth > 1) {
+        b = gr.gd[1][r.slot[1]] * b;
+        b_far = lanes::outside(b);
+    }
+    if (r.depth > 2) {
+        b = gr.gd[2][r.slot[2]] * b;
+        b_far |= lanes::outside(b);
+    }
+    return b;
+}
+
 // Every row of the table in every lane, block after block.
 template <bool absorbing>
 inline void rows_of(const group& gr, chain* sums) noexcept {
     const fault_row_table& rows = *gr.rows;
     for (const fault_row& r : rows) {
-        doubles b = gr.gd[0][r.slot[0]];
-        flags b_far{};
-        if (r.depth > 1) {
-            b = gr.gd[1][r.slot[1]] * b;
-            if (!absorbing) b_far = lanes::outside(b);
-        }
-        if (r.depth > 2) {
-            b = gr.gd[2][r.slot[2]] * b;
-            if (!absorbing) b_far |= lanes::outside(b);
-        }
+        flags b_far;
+        doubles b = row_factor(gr, r, b_far);
         if (!absorbing) {
             row<false>(gr, r, b, b_far, b_far, doubles{}, sums[r.into[0]], sums[r.into[1]]);
             continue;
@@ -345,18 +415,44 @@ inline void rows_of(const group& gr, chain* sums) noexcept {
     }
 }
 
+// The same for two groups side by side, neither of which runs factors as
+// zeros.
+inline void rows_of_pair(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
+    pair_factors pf;
+    for (int t = 1; t < 4; ++t)
+        for (int s = 0; s < slot_count; ++s) pf.g[t][s] = lanes::join(g0.gd[t][s], g1.gd[t][s]);
+    for (const fault_row& r : *g0.rows) {
+        flags b_far0, b_far1;
+        const doubles b0 = row_factor(g0, r, b_far0), b1 = row_factor(g1, r, b_far1);
+        row_pair(g0, g1, pf, r, b0, b_far0, b1, b_far1, s0, s1);
+    }
+}
+
 // The rows, compiled once for each set of vector instructions and each
 // kind of group, everything they call but the lane-by-lane redo inlined:
 // out of line, one copy of the loops stays in the instruction cache.
+// Where the processor has registers twice a part's width, two groups run
+// together (`pair`, else none).
 using rows_function = void (*)(const group&, chain*) noexcept;
+using pair_function = void (*)(const group&, const group&, chain*, chain*) noexcept;
 struct rows_functions {
     rows_function plain, absorbing;
+    pair_function pair;
 };
 
 template <bool absorbing>
 __attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept {
     rows_of<absorbing>(gr, sums);
 }
+
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+__attribute__((flatten)) void portable_pair_rows(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
+    rows_of_pair(g0, g1, s0, s1);
+}
+constexpr pair_function portable_pair = portable_pair_rows;
+#else
+constexpr pair_function portable_pair = nullptr;
+#endif
 
 #if ECCFIT_AVX2_LANES
 template <bool absorbing>
@@ -371,25 +467,44 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_r
                                                                                     chain* sums) noexcept {
     rows_of<absorbing>(gr, sums);
 }
+
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_pair_rows(const group& g0,
+                                                                                         const group& g1, chain* s0,
+                                                                                         chain* s1) noexcept {
+    rows_of_pair(g0, g1, s0, s1);
+}
 #endif
 
 rows_functions rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
-    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>};
+    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>, nullptr};
 #endif
 #if ECCFIT_AVX512_LANES
-    if (set == lane_set::avx512) return {avx512_rows<false>, avx512_rows<true>};
+    if (set == lane_set::avx512) return {avx512_rows<false>, avx512_rows<true>, avx512_pair_rows};
 #endif
     (void)set;
-    return {portable_rows<false>, portable_rows<true>};
+    return {portable_rows<false>, portable_rows<true>, portable_pair};
+}
+
+// A group's sums back to the configurations' accumulators.
+void put_sums(const chain* sums, fault_accumulators* out, const std::uint16_t* lane, int count) noexcept {
+    for (int v = 0; v < count; ++v)
+        for (int a = 0; a < fault_sum_count; ++a) out[lane[v]].sum[a] = sums[a].at(v);
 }
 
 void run_group(group& gr, fault_accumulators* out, const std::uint16_t* lane, int count,
                const rows_functions& rows) noexcept {
     chain sums[fault_sum_count];
     (gr.any_absorb ? rows.absorbing : rows.plain)(gr, sums);
-    for (int v = 0; v < count; ++v)
-        for (int a = 0; a < fault_sum_count; ++a) out[lane[v]].sum[a] = sums[a].at(v);
+    put_sums(sums, out, lane, count);
+}
+
+void run_pair(const group& g0, const group& g1, fault_accumulators* out, const std::uint16_t* lane0,
+              const std::uint16_t* lane1, const rows_functions& rows) noexcept {
+    chain s0[fault_sum_count], s1[fault_sum_count];
+    rows.pair(g0, g1, s0, s1);
+    put_sums(s0, out, lane0, width);
+    put_sums(s1, out, lane1, width);
 }
 
 }  // namespace
@@ -448,7 +563,9 @@ void fault_order(const std::uint32_t* keys, std::size_t count, std::uint16_t* or
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
     const rows_functions rows = rows_for(set);
-    group gr;
+    // A full group that waits for another to run beside it.
+    group groups[2];
+    const std::uint16_t* waiting = nullptr;
     std::uint32_t keys[fault_order_window];
     std::uint16_t lane[fault_order_window];
     for (std::size_t start = 0; start < count; start += fault_order_window) {
@@ -465,6 +582,7 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
                 for (int v = 0; v < n; ++v) to[l[v]] = fault_count_blocks(from[l[v]]);
                 continue;
             }
+            group& gr = groups[waiting == nullptr ? 0 : 1];
             gr.rows = &fault_rows(from[l[0]].counts_transient_permanent_pairs);
             gr.any_absorb = false;
             for (int v = 0; v < n; ++v) prepare_lane(gr, v, from[l[v]]);
@@ -473,8 +591,19 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
             // Idle lanes repeat the first configuration and are never redone.
             for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
             for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
+            if (rows.pair && n == width && !gr.any_absorb) {
+                if (waiting == nullptr) {
+                    waiting = l;
+                    continue;
+                }
+                run_pair(groups[0], gr, to, waiting, l, rows);
+                waiting = nullptr;
+                continue;
+            }
             run_group(gr, to, l, n, rows);
         }
+        if (waiting) run_group(groups[0], to, waiting, width, rows);
+        waiting = nullptr;
     }
 }
 
