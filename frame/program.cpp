@@ -23,9 +23,9 @@ namespace eccfit {
 namespace {
 
 #if defined(__GLIBC__)
-// The stack of a worker thread: a group of sixteen configurations through
-// a symbol-code model takes about 80 KiB in a release build; the rest is
-// room for debug and sanitizer builds.
+// The stack of a worker thread: two groups of sixteen configurations side
+// by side through a symbol-code model take about 210 KiB in a release
+// build; the rest is room for debug and sanitizer builds.
 constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
 #endif
 
