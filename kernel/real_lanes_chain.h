@@ -106,10 +106,13 @@ typedef double pair_part __attribute__((vector_size(2 * part_width * sizeof(doub
 
 // Shuffles, not copies through memory: a wide load of two narrow stores
 // waits for both.
+// (Parts are four doubles on x86-64, two elsewhere.)
 inline pair_part join(const part& lo, const part& hi) noexcept {
 #if defined(__x86_64__)
+    static_assert(part_width == 4, "a part of four doubles");
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 #else
+    static_assert(part_width == 2, "a part of two doubles");
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #endif
 }
@@ -354,9 +357,10 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
     bad |= out;
 }
 
-// A real as a double against a power of two: x * 2^-e, where that is
-// exact (zero, or a normal double); false elsewhere. And the exponent of a
-// real that is neither zero nor in the underflow zone: 2^e <= |x| < 2^(e+1).
+// The exponent of a real that is neither zero nor in the underflow zone,
+// 2^e <= |x| < 2^(e+1); and a real as a double against a power of two,
+// x * 2^-e, where that is exact (zero, or a normal double), false
+// elsewhere.
 inline int exponent(real x) noexcept {
     const double d = near_value(x);
     unsigned long long u;
@@ -443,6 +447,9 @@ inline void run_scaled_chain(const doubles* a, const flags& a_scale, const flags
     const flags none = zero(x), ee = exponent_field(x) - 1023 + r;
     const flags k = ((((ee + 256 + (64 << 9)) >> 9) - 64) & ~none);
     const doubles d = blend(none, x, from_bits(bits(x) + ((r - (k << 9)) << 52)));
+    // The values the row computes exactly, 2^-1022 to 2^408 times 2^r, and
+    // the first products, 2^-1022 to 4 times 2^first_e, must lie in the
+    // normal blocks, 2^-16128 to 2^16128.
     flags out = ~scaled | acc.abnormal | abnormal_block(k);
     out |= ~at_least(r, flags{} - 15106) | at_least(r, flags{} + 15721);
     // The first products too, though w be zero: the real's may overflow.
