@@ -416,8 +416,8 @@ inline void rows_of(const group& gr, chain* sums) noexcept {
 }
 
 // The same for two groups side by side, neither of which runs factors as
-// zeros.
-inline void rows_of_pair(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
+// zeros. Only builds with AVX-512 rows call it.
+[[maybe_unused]] inline void rows_of_pair(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
     pair_factors pf;
     for (int t = 1; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) pf.g[t][s] = lanes::join(g0.gd[t][s], g1.gd[t][s]);
