@@ -6,7 +6,9 @@
 // real's bits are flagged for the caller to redo with the reals.
 
 #include <algorithm>
+#include <cstdint>
 
+#include <eccfit/kernel/bits.h>
 #include <eccfit/kernel/real_lanes.h>
 
 #pragma GCC diagnostic push
@@ -362,16 +364,12 @@ inline void run_wide_chain(const lane_real* a, const lane_real& b, const lane_re
 // x * 2^-e, where that is exact (zero, or a normal double), false
 // elsewhere.
 inline int exponent(real x) noexcept {
-    const double d = near_value(x);
-    unsigned long long u;
-    std::memcpy(&u, &d, sizeof u);
-    return static_cast<int>((u >> 52) & 0x7ff) - 1023 + 512 * block(x);
+    return static_cast<int>((detail::bits_of(near_value(x)) >> 52) & 0x7ff) - 1023 + 512 * block(x);
 }
 
 inline bool scaled_double(real x, int e, double& out) noexcept {
     const double d = near_value(x);
-    unsigned long long u;
-    std::memcpy(&u, &d, sizeof u);
+    std::uint64_t u = detail::bits_of(d);
     const int field = static_cast<int>((u >> 52) & 0x7ff);
     if (d == 0 || field == 0 || field == 0x7ff) {
         out = d;
@@ -379,8 +377,7 @@ inline bool scaled_double(real x, int e, double& out) noexcept {
     }
     const long long f = static_cast<long long>(field) + 512LL * block(x) - e;
     if (f < 1 || f > 2046) return false;
-    u = (u & ~(0x7ffULL << 52)) | static_cast<unsigned long long>(f) << 52;
-    std::memcpy(&out, &u, sizeof out);
+    out = detail::double_of((u & ~(0x7ffULL << 52)) | static_cast<std::uint64_t>(f) << 52);
     return true;
 }
 
@@ -422,25 +419,30 @@ inline bool scaled_doubles(const real* x, int n, int& e, double* out) noexcept {
 // factors `scaled` does not mark as exact. Factors and sums not negative,
 // divisors in [1, 2^21], as in every lane not flagged; a row of a step at
 // least.
+// The exponent of d * 2^(512 * k), d a normal double, as the lanes run
+// it; and d's significand with a biased exponent of `field`.
+inline flags exponent(const doubles& d, const flags& k) noexcept { return exponent_field(d) - 1023 + (k << 9); }
+inline doubles with_exponent(const doubles& d, const flags& field) noexcept {
+    return from_bits((bits(d) & ((1ULL << 52) - 1)) | (field << 52));
+}
+
 inline void run_scaled_chain(const doubles* a, const flags& a_scale, const flags& scaled, const lane_real& b,
                              const lane_real& w, const doubles& c, int from, int to, chain& acc,
                              flags& bad) noexcept {
-    constexpr unsigned long long fraction = (1ULL << 52) - 1;
     doubles top = a[from];
     for (int s = from + 1; s < to; ++s) top = larger(top, a[s]);
     const flags ea = exponent_field(top) - 1023;
-    const flags eb = exponent_field(b.d) - 1023 + (b.k << 9), ew = exponent_field(w.d) - 1023 + (w.k << 9);
-    const flags ex = exponent_field(acc.d) - 1023 + (acc.k << 9);
+    const flags eb = exponent(b.d, b.k), ew = exponent(w.d, w.k), ex = exponent(acc.d, acc.k);
     const flags no_terms = zero(top) | zero(b.d) | zero(w.d), no_sum = zero(acc.d);
     const flags first_e = ea + a_scale + eb, et = first_e + ew;
     // The greatest value's exponent less 400; any where all are zeros.
     const flags e = blend_flags(no_terms, ex, blend_flags(no_sum, et, larger(et, ex))) & ~(no_terms & no_sum);
     const flags r = e - 400;
-    const doubles b_rel = blend(zero(b.d), b.d, from_bits((bits(b.d) & fraction) | ((1023 - ea) << 52)));
+    const doubles b_rel = blend(zero(b.d), b.d, with_exponent(b.d, 1023 - ea));
     const flags we = 1423 + et - e, xe = 1423 + ex - e;
-    doubles w_rel = blend(at_least(we, flags{} + 1), from_bits((bits(w.d) & fraction) | (we << 52)), doubles{});
+    doubles w_rel = blend(at_least(we, 1), with_exponent(w.d, we), doubles{});
     w_rel = blend(zero(w.d), w.d, blend(no_terms, splat<doubles>(1.0), w_rel));
-    doubles x = blend(at_least(xe, flags{} + 1), from_bits((bits(acc.d) & fraction) | (xe << 52)), doubles{});
+    doubles x = blend(at_least(xe, 1), with_exponent(acc.d, xe), doubles{});
     x = blend(no_sum, acc.d, x);
     for (int s = from; s < to; ++s) x = ((a[s] * b_rel) * w_rel + x) / c;
     // Back to a block: x * 2^r = d * 2^(512 * k), d in the window.
@@ -451,9 +453,9 @@ inline void run_scaled_chain(const doubles* a, const flags& a_scale, const flags
     // the first products, 2^-1022 to 4 times 2^first_e, must lie in the
     // normal blocks, 2^-16128 to 2^16128.
     flags out = ~scaled | acc.abnormal | abnormal_block(k);
-    out |= ~at_least(r, flags{} - 15106) | at_least(r, flags{} + 15721);
+    out |= ~at_least(r, -15106) | at_least(r, 15721);
     // The first products too, though w be zero: the real's may overflow.
-    out |= nonzero(top) & nonzero(b.d) & (~at_least(first_e, flags{} - 15106) | at_least(first_e, flags{} + 16127));
+    out |= nonzero(top) & nonzero(b.d) & (~at_least(first_e, -15106) | at_least(first_e, 16127));
     acc.d = d;
     acc.k = k;
     acc.off = ~is_zero(k);

@@ -23,11 +23,14 @@ bool same_bits(real a, real b) {
     return x.kind == y.kind && x.negative == y.negative && x.sig == y.sig && x.exp == y.exp;
 }
 
+// 2^e as a real.
+real power_of_two(int e) { return eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); }
+
 // A factor of some kind: near 1, zero, far below or above the window, in
 // the blocks at the edge of the range, or none the lanes can take.
 real random_factor(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(0.5, 2);
-    auto scaled = [&](int e) { return real(u(rng)) * eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); };
+    auto scaled = [&](int e) { return real(u(rng)) * power_of_two(e); };
     switch (std::uniform_int_distribution<int>(0, 15)(rng)) {
         case 0:
         case 1: return real(0);
@@ -200,9 +203,6 @@ TEST(real_lanes, absorbing_chain_gives_the_reals_sums) {
     EXPECT_GT(kept, lanes_run / 2);
     EXPECT_LT(kept, lanes_run);
 }
-
-// 2^e as a real.
-real power_of_two(int e) { return eccfit::make_real(false, std::uint64_t{1} << 52, e - 52); }
 
 TEST(real_lanes, scaled_doubles_hold_each_factor_exactly) {
     struct spread {
