@@ -1,5 +1,6 @@
 #include <eccfit/kernel/number.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <eccfit/kernel/bits.h>
@@ -11,6 +12,73 @@ namespace {
 // The blanks strtod skips in the C locale.
 bool blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+bool digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// 10^0 .. 10^22: the powers of ten a double holds exactly.
+constexpr int exact_tens = 23;
+struct ten_powers {
+    double v[exact_tens];
+    constexpr ten_powers() noexcept : v() {
+        double t = 1;
+        for (double& x : v) {
+            x = t;
+            t *= 10;
+        }
+    }
+};
+constexpr ten_powers tens{};
+
+// The decimals inputs nearly always are ("0.0124666", "2.5e-3"), without
+// strtod: at most 19 significant digits making a whole w <= 2^53, and a
+// power of ten 10^e with |e| <= 22. Both are then exact doubles, and the
+// one product or quotient w * 10^e is the correctly rounded value, as
+// strtod gives it. False for anything else (more digits, a larger
+// exponent, hexadecimal, an infinity, a NaN), which strtod reads.
+bool plain_decimal(const char* p, double& v, const char*& end) noexcept {
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+    std::uint64_t w = 0;
+    int significant = 0, scale = 0;
+    bool any = false;
+    const char* s = p;
+    for (bool point = false;; ++s) {
+        if (*s == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!digit(*s)) break;
+        any = true;
+        if (point && --scale < -1000) return false;  // zeros past any exact power
+        if (w == 0 && *s == '0') continue;  // a leading zero
+        if (++significant > 19) return false;
+        w = w * 10 + static_cast<std::uint64_t>(*s - '0');
+    }
+    if (!any) return false;
+    if (*s == 'e' || *s == 'E') {
+        const char* t = s + 1;
+        bool below = *t == '-';
+        if (*t == '-' || *t == '+') ++t;
+        if (digit(*t)) {
+            int e = 0, n = 0;
+            for (; digit(*t); ++t) {
+                if (++n > 4) return false;  // far beyond the exact powers
+                e = e * 10 + (*t - '0');
+            }
+            scale += below ? -e : e;
+            s = t;
+        }
+    }
+    if (w == 0) {
+        v = 0.0;
+    } else if (w > (std::uint64_t{1} << 53) || scale < -(exact_tens - 1) || scale > exact_tens - 1) {
+        return false;
+    } else {
+        const double whole = static_cast<double>(w);
+        v = scale < 0 ? whole / tens.v[-scale] : whole * tens.v[scale];
+    }
+    end = s;
+    return true;
+}
+
 // The sign is read here, not by strtod: C libraries differ on it where
 // nothing follows ("-x" gives -0 with some) and on "-nan" (some drop the
 // sign). strtod reads only the unsigned constant after it.
@@ -21,10 +89,13 @@ double read(const char* text, const char*& end) noexcept {
     if (*p == '-' || *p == '+') ++p;
     end = text;
     if (*p == '-' || *p == '+' || blank(*p)) return 0.0;
-    char* stop = nullptr;
-    double v = std::strtod(p, &stop);
-    if (stop == p) return 0.0;
-    end = stop;
+    double v;
+    if (!plain_decimal(p, v, end)) {
+        char* stop = nullptr;
+        v = std::strtod(p, &stop);
+        if (stop == p) return 0.0;
+        end = stop;
+    }
     std::uint64_t b = detail::bits_of(v) & ~detail::sign_mask;
     return detail::double_of(negative ? b | detail::sign_mask : b);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <eccfit/tests/support/same_real.h>
 
@@ -36,6 +39,39 @@ TEST(read_number, signs) {
         EXPECT_TRUE(same(got, real(t.want))) << '"' << t.text << '"';
         EXPECT_TRUE(same(read_number(t.text), got)) << '"' << t.text << '"';
         EXPECT_EQ(full, t.full) << '"' << t.text << '"';
+    }
+}
+
+// Decimals of every shape against the C library's strtod, bit for bit and
+// in where reading stops: short and long significands, leading and
+// trailing zeros, a point anywhere or none, exponents in and far beyond the
+// exact powers of ten, exponent parts with nothing after them, and text
+// after the number.
+TEST(read_number, decimals_as_strtod_reads_them) {
+    std::mt19937_64 rng(3);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* tails[] = {"", "", "", "x", " 1", "e", "E+", "e-x", ".", ",5", "0x1"};
+    for (int k = 0; k < 200000; ++k) {
+        std::string t(static_cast<std::size_t>(pick(3)), '0');
+        const int digits = 1 + (pick(4) == 0 ? pick(30) : pick(17));
+        const int point = pick(digits + 2) - 1;  // -1: none
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) t += '.';
+            t += static_cast<char>('0' + (i == 0 && pick(2) ? 1 + pick(9) : pick(10)));
+        }
+        if (point == digits) t += '.';
+        if (pick(2)) {
+            t += pick(2) ? 'e' : 'E';
+            const char* signs[] = {"", "+", "-"};
+            t += signs[pick(3)];
+            t += std::to_string(pick(4) == 0 ? pick(400) : pick(30));
+        }
+        t += tails[pick(11)];
+        char* stop = nullptr;
+        const double want = std::strtod(t.c_str(), &stop);
+        bool full = false;
+        EXPECT_TRUE(same(read_number(t.c_str(), full), real(want))) << '"' << t << '"';
+        EXPECT_EQ(full, *stop == '\0') << '"' << t << '"';
     }
 }
 
