@@ -91,6 +91,21 @@ void append_log10_printed(benchmark::State& state) {
 }
 BENCHMARK(append_log10_printed);
 
+// The printed values themselves at six digits, as every format shows them:
+// what the --log10 columns' text is set against.
+void append_printed(benchmark::State& state) {
+    const std::vector<real> v = printed_operands();
+    std::string row;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if ((i & 15) == 0) row.clear();
+        eccfit::format_to(row, v[i++ & 1023], 6);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(append_printed);
+
 // (1 - p)^n as the binomial terms raise it: p a probability, n a device count.
 struct power_case {
     real base, exponent;

@@ -26,12 +26,13 @@ constexpr int max_fast = 17;
 constexpr int max_fast_scale = 27;  // 5^27 < 2^64
 
 // floor(m * log10(2)), exact for |m| <= 16600 (checked against a
-// high-precision log over that whole range).
-int floor_log10_pow2(int m) {
-    if (m >= 0) return static_cast<int>((std::int64_t{m} * 1292913986) >> 32);
-    std::int64_t t = -std::int64_t{m} * 1292913987;
-    return -static_cast<int>((t + 0xffffffff) >> 32);
-}
+// high-precision log over that whole range): the constant is
+// floor(2^32 log10 2), which moves m log10 2 by under 4e-6, and no multiple
+// of log10 2 there but 0 lies within 2.7e-5 of a whole number. One formula
+// for both signs, the arithmetic shift rounding toward minus infinity (as
+// every compiler here shifts a negative value), so that no turn
+// depends on whether the value is below 1.
+int floor_log10_pow2(int m) { return static_cast<int>((std::int64_t{m} * 1292913986) >> 32); }
 
 // The digits of floor(v * 10^s) for v = sig * 2^e, and whether the floor
 // dropped a non-zero fraction.
@@ -54,13 +55,22 @@ struct digit_pairs {
 constexpr digit_pairs pairs{};
 
 // Writes the eight digits of q < 10^8 before p, leading zeros included,
-// as four pairs that depend on two divisions only.
+// in one store: the two halves in 32-bit lanes of a word, then their pairs
+// in 16-bit lanes, then the digits in bytes, each lane split by a product
+// and a shift that is exact over the lane's range (x / 100 as
+// x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10 below 100). The
+// first digit lands in the lowest byte, the first in memory on a
+// little-endian machine; a big-endian one swaps the bytes.
 char* write_eight(std::uint32_t q, char* p) {
-    std::uint32_t high = q / 10000, low = q % 10000;
-    std::memcpy(p - 8, pairs.text + 2 * (high / 100), 2);
-    std::memcpy(p - 6, pairs.text + 2 * (high % 100), 2);
-    std::memcpy(p - 4, pairs.text + 2 * (low / 100), 2);
-    std::memcpy(p - 2, pairs.text + 2 * (low % 100), 2);
+    const std::uint64_t halves = (q / 10000) | (static_cast<std::uint64_t>(q % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007f;
+    const std::uint64_t twos = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = ((twos * 103) >> 10) & 0x000f000f000f000f;
+    std::uint64_t w = tens | ((twos - tens * 10) << 8) | 0x3030303030303030;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    std::memcpy(p - 8, &w, sizeof w);
     return p - 8;
 }
 
@@ -293,12 +303,10 @@ char* layout(char* p, decimal d, int n) {
 
 void format_to(std::string& out, real x, int precision) {
     real_parts v = parts(x);
-    if (v.negative) out += '-';
-    switch (v.kind) {
-        case real_parts::zero: out += '0'; return;
-        case real_parts::infinite: out += "inf"; return;
-        case real_parts::nan: out += "nan"; return;
-        case real_parts::finite: break;
+    if (v.kind != real_parts::finite) {
+        if (v.negative) out += '-';
+        out += v.kind == real_parts::zero ? "0" : v.kind == real_parts::infinite ? "inf" : "nan";
+        return;
     }
     int n = precision < 0 ? 6 : precision == 0 ? 1 : precision > max_precision ? max_precision : precision;
     int top = bit_length(v.sig) + v.exp;  // v in [2^(top-1), 2^top)
@@ -311,11 +319,15 @@ void format_to(std::string& out, real x, int precision) {
         // Both with a fixed block's room past what they hold.
         char digits[20 + fixed_block] = {};
         decimal d = round_word(q, sticky, n, s, digits + 20);
-        char text[max_fast + max_layout_extra + fixed_block];
+        // The sign is written always and kept or covered by the text.
+        char text[1 + max_fast + max_layout_extra + fixed_block];
+        text[0] = '-';
+        char* end = layout<true>(text + static_cast<int>(v.negative), d, n);
         // By count: appending a pointer range goes through the general replace.
-        out.append(text, static_cast<std::size_t>(layout<true>(text, d, n) - text));
+        out.append(text, static_cast<std::size_t>(end - text));
         return;
     }
+    if (v.negative) out += '-';
     std::string digits = scale_big(v.sig, v.exp, s, sticky);
     decimal d = round_digits({&digits[0], static_cast<int>(digits.size()), sticky}, n, s);
     std::size_t start = out.size();

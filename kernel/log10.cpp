@@ -66,18 +66,19 @@ struct binade {
           size(static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(exp + 52) : exp + 52)) {}
 };
 
+// Every bit set when c holds, none otherwise.
+u128 all_or_none(bool c) noexcept { return static_cast<u128>(0) - static_cast<u128>(c); }
+
 // The estimate whole + fraction, or whole - fraction below 1, within
 // `error` units of 2^scale; not known where that leaves its size open.
+// Masks rather than turns: the sign of a logarithm is as good as random,
+// and it is known only at the end of the chain of products.
 detail::log10_estimate signed_estimate(const binade& b, u128 whole, u128 fraction, u128 error, int scale) noexcept {
-    detail::log10_estimate e{b.negative, 0, error, scale, true};
-    if (!b.negative) {
-        e.value = whole + fraction;
-    } else if (whole > fraction + e.error) {
-        e.value = whole - fraction;
-    } else {
-        e.known = false;  // too near 1 to tell the size of a negative logarithm
-    }
-    if (e.value <= e.error) e.known = false;
+    // Negative and too near 1 to tell its size: not known, and 0.
+    const bool clear = !b.negative | (whole > fraction + error);
+    const u128 value = ((whole + fraction) & all_or_none(!b.negative)) | ((whole - fraction) & all_or_none(b.negative));
+    detail::log10_estimate e{b.negative, value & all_or_none(clear), error, scale, true};
+    e.known = clear & (e.value > e.error);
     return e;
 }
 
@@ -175,9 +176,13 @@ bool settles(const detail::log10_estimate& e, real& out) noexcept {
 // the next binade, makes the double directly.
 bool fast_word(uint64_t sig, int exp, real& out) noexcept {
     const detail::log10_estimate e = word_estimate(sig, exp);
-    const int length = detail::wide_bit_length(e.value);
+    if (!e.known) return false;
+    // Its length without a turn on whether it reaches 2^64, as a logarithm
+    // of 1 and more does; known, it is not 0.
+    const uint64_t high = static_cast<uint64_t>(e.value >> 64);
+    const int length = (high != 0 ? 128 : 64) - __builtin_clzll(high != 0 ? high : static_cast<uint64_t>(e.value));
     const int shift = length - 53;
-    if (!e.known || shift < 1) return false;
+    if (shift < 1) return false;
     const uint64_t error = static_cast<uint64_t>(e.error), cell = uint64_t{1} << shift;
     if (4 * error >= cell) return false;
     const u128 moved = e.value + (cell >> 1);
