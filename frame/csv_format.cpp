@@ -34,9 +34,12 @@ void row(std::string& out, const output_layout& layout, const output_record& rec
         out += csv_separator;
         format_to(out, record.printed[c], layout.digits);
     }
-    for (int c = 0; layout.log10 && c < class_count; ++c) {
-        out += csv_separator;
-        append_log10_text(out, record.printed[c]);
+    if (layout.log10) {
+        const class_rates logs = log10_values(record.printed);
+        for (int c = 0; c < class_count; ++c) {
+            out += csv_separator;
+            append_log10_text(out, logs[c]);
+        }
     }
     out += '\n';
 }

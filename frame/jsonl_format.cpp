@@ -31,11 +31,17 @@ void object(std::string& out, const output_layout& layout, const output_record& 
         out += ':';
         append_json_number(out, format(record.printed[c], layout.digits));
     }
-    for (int c = 0; layout.log10 && c < class_count; ++c) {
-        out += ',';
-        append_json_string(out, log10_name(c));
-        out += ':';
-        append_json_number(out, log10_text(record.printed[c]));
+    if (layout.log10) {
+        const class_rates logs = log10_values(record.printed);
+        std::string text;
+        for (int c = 0; c < class_count; ++c) {
+            out += ',';
+            append_json_string(out, log10_name(c));
+            out += ':';
+            text.clear();
+            append_log10_text(text, logs[c]);
+            append_json_number(out, text);
+        }
     }
     out += "}\n";
 }

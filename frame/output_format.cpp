@@ -23,18 +23,24 @@ const output_format* find_output_format(std::string_view name) {
     return nullptr;
 }
 
-void append_log10_text(std::string& out, real value) {
-    if (value.is_nan() || value < real(0))
+class_rates log10_values(const class_rates& printed) {
+    class_rates logs;
+    for (int c = 0; c < class_count; ++c) logs[c] = log10(printed[c]);
+    return logs;
+}
+
+void append_log10_text(std::string& out, real log10_value) {
+    // log10 gives -inf for either zero and +inf for +inf, which print so;
+    // its NaN has the sign bit set, which the text leaves out.
+    if (log10_value.is_nan())
         out += "nan";
-    else if (value == real(0))
-        out += "-inf";
     else
-        format_to(out, log10(value), 17);  // +inf gives "inf"
+        format_to(out, log10_value, 17);
 }
 
 std::string log10_text(real value) {
     std::string out;
-    append_log10_text(out, value);
+    append_log10_text(out, log10(value));
     return out;
 }
 

@@ -64,6 +64,13 @@ std::vector<std::string_view> output_format_names();
 // it: 4.01707e-1250 gives "-1249.3960...". Zero gives "-inf", +inf "inf",
 // a NaN or a negative value "nan".
 std::string log10_text(real value);
-void append_log10_text(std::string& out, real value);  // the same, appended
+
+// The same in two steps, for a record's six values: the logarithms, each
+// taken before any is laid out (each is a chain of dependent products, and
+// text laid out on one waits for its end, where the next could be under
+// way), then the text of one ("nan" for the logarithm of a NaN or a
+// negative value), appended.
+class_rates log10_values(const class_rates& printed);
+void append_log10_text(std::string& out, real log10_value);
 
 }  // namespace eccfit
