@@ -36,8 +36,10 @@ real comb(real n, real k) noexcept {
     std::uint64_t wn, wk;
     if (small_whole(n, wn) && small_whole(k, wk) && wk <= wn) {
         if (wk > wn - wk) wk = wn - wk;
-        std::uint64_t c = 1;
-        for (std::uint64_t g = 1; g <= wk; ++g) c = c * (wn - wk + g) / g;
+        // The first step's division is by 1: comb(n, 1), the commonest,
+        // takes none.
+        std::uint64_t c = wk == 0 ? 1 : wn - wk + 1;
+        for (std::uint64_t g = 2; g <= wk; ++g) c = c * (wn - wk + g) / g;
         return real(static_cast<double>(c));
     }
     if (k > n / real(2)) k = n - k;
@@ -59,7 +61,7 @@ real binomial_term(real m, real k, real p) noexcept {
 void binomial_terms(real m, real k, real p, int count, real* out) noexcept {
     real b;
     if (k == real(1))
-        b = powi(p, 1);
+        b = p;  // p^1, which powi gives as it is
     else if (k == real(0))
         b = pow(p, to_double(k));
     else

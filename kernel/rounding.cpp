@@ -36,21 +36,25 @@ real round_to_grid(const unrounded& v, grid g) noexcept {
 bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
     // No room, or no width to tell a tie by: leave it to the exact path.
     if (err == 0 || v.sig < err || v.sig + err < v.sig) return false;
-    unrounded lo{v.negative, v.sig - err, true, v.exp}, hi{v.negative, v.sig + err, true, v.exp};
     int length = wide_bit_length(v.sig);
     std::int64_t shift = length - 53;
     std::int64_t binade = v.exp + length - 1;
-    // The common case: both ends in v's binade, a normal one, with bits to
-    // drop. Then no boundary between them when the ends fall in one cell.
-    if (shift >= 1 && binade - 52 > g.min_quantum && binade <= g.max_binade && wide_bit_length(lo.sig) == length &&
-        wide_bit_length(hi.sig) == length) {
-        u128 half = static_cast<u128>(1) << (shift - 1);
-        u128 r = (v.sig + half) >> shift;
-        if (r != ((lo.sig + half) >> shift) || r != ((hi.sig + half) >> shift)) return false;
-        // v is then no tie (one lies at least err away from it), so adding
-        // half rounds it to nearest. A carry into the next binade (which
-        // may pass the grid's top, or wrap a full 128-bit sum to zero) is
-        // left to round_to_grid.
+    // The common case: v in a normal binade, with bits to drop, and err
+    // under a quarter of its cell. Then every value within err of v rounds
+    // as v does when v moved up by half a cell lies err or more inside one
+    // cell: values across the binade's lower edge, on the finer grid there,
+    // round up to that edge as those just above it do, and those across the
+    // upper edge down to it. One test of the moved value's place in its
+    // cell says so, in place of rounding both ends.
+    if (shift >= 3 && binade - 52 > g.min_quantum && binade <= g.max_binade && (err >> static_cast<int>(shift - 2)) == 0) {
+        const u128 cell = static_cast<u128>(1) << static_cast<int>(shift);
+        // A carry into the next binade (which may pass the grid's top, or
+        // wrap a full 128-bit sum to zero) leaves the place in the cell as
+        // it is, and the rounding to round_to_grid.
+        const u128 moved = v.sig + (cell >> 1);
+        const u128 in_cell = moved & (cell - 1);
+        if (in_cell < err || cell - in_cell <= err) return false;
+        const u128 r = moved >> static_cast<int>(shift);
         if ((r >> 52) == 1)
             out = make_real(v.negative, static_cast<std::uint64_t>(r), static_cast<int>(v.exp + shift));
         else
@@ -58,8 +62,8 @@ bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
         return true;
     }
     // Otherwise both ends must round alike (rounding is monotonic).
-    out = round_to_grid(hi, g);
-    return round_to_grid(lo, g) == out;
+    out = round_to_grid({v.negative, v.sig + err, true, v.exp}, g);
+    return round_to_grid({v.negative, v.sig - err, true, v.exp}, g) == out;
 }
 
 unrounded unrounded_of(bool negative, bigint v, std::int64_t exp) {

@@ -91,8 +91,10 @@ TEST(round_within, table) {
         {one + half + 3, 4, -127, real_grid, false, real(0.0)},
         {one + half + 4, 4, -127, real_grid, true, above},  // at v - err: outside, all above it
         {one + half + 5, 4, -127, real_grid, true, above},
-        // Across the binade below 1: both ends round to 1.
+        // Across the binade below 1: both ends round to 1; but a reach past a
+        // quarter of the cell there meets the finer grid's midpoint below 1.
         {one + 1, 4, -127, real_grid, true, real(1.0)},
+        {one + 1, (u128{1} << 73) + 2, -127, real_grid, false, real(0.0)},
         // In the underflow zone: 2.25 quanta within an eighth, then a tie within reach.
         {u128{9} << 59, u128{1} << 58, -16434 - 61, real_grid, true, make_real(false, 2, -16434)},
         {u128{9} << 59, u128{1} << 59, -16434 - 61, real_grid, false, real(0.0)},
