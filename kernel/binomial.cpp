@@ -27,6 +27,20 @@ bool small_whole(real x, std::uint64_t& v) noexcept {
     return true;
 }
 
+// The general case, in reals; apart, so that the common one keeps a
+// small frame: the fault factors ask for comb(n, 1) 48 times a
+// configuration.
+[[gnu::noinline]] real comb_in_reals(real n, real k) noexcept {
+    if (k > n / real(2)) k = n - k;
+    if (k == real(0)) return real(1);
+    real c = (n - k) + real(1);
+    for (int g = 2; k >= real(g); ++g) {
+        c = (((n - k) + real(g)) * c) / real(g);
+        if (g == INT_MAX || settled(c, (n - k) + real(g + 1))) break;
+    }
+    return c;
+}
+
 }  // namespace
 
 real comb(real n, real k) noexcept {
@@ -40,16 +54,9 @@ real comb(real n, real k) noexcept {
         // takes none.
         std::uint64_t c = wk == 0 ? 1 : wn - wk + 1;
         for (std::uint64_t g = 2; g <= wk; ++g) c = c * (wn - wk + g) / g;
-        return real(static_cast<double>(c));
+        return real(static_cast<double>(static_cast<std::int64_t>(c)));  // below 2^53
     }
-    if (k > n / real(2)) k = n - k;
-    if (k == real(0)) return real(1);
-    real c = (n - k) + real(1);
-    for (int g = 2; k >= real(g); ++g) {
-        c = (((n - k) + real(g)) * c) / real(g);
-        if (g == INT_MAX || settled(c, (n - k) + real(g + 1))) break;
-    }
-    return c;
+    return comb_in_reals(n, k);
 }
 
 real binomial_term(real m, real k, real p) noexcept {
