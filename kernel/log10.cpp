@@ -330,8 +330,12 @@ real exact(const real_parts& p) {
 real log10(real x) {
     real_parts p = parts(x);
     real out;
+    // The one-word stage first for every positive value: it settles a power
+    // of ten (but 1) as its exponent, whose cell holds no boundary near it,
+    // so that the test for one waits for the rare value it leaves.
+    if (p.kind == real_parts::finite && !p.negative && fast_word(p.sig, p.exp, out)) return out;
     if (special(p, out)) return out;
-    if (fast_word(p.sig, p.exp, out) || fast(p.sig, p.exp, out)) return out;
+    if (fast(p.sig, p.exp, out)) return out;
     return exact(p);
 }
 
