@@ -286,7 +286,7 @@ void pow_descending(real x, const real* e, int count, real* out) noexcept {
     for (int i = 0; run && i < count; ++i) {
         const double d = detail::real_access::scaled(e[i]);
         run = detail::real_access::block(e[i]) == 0 && d == first - i && d >= 2 && d < 0x1p48 &&
-              d == static_cast<double>(static_cast<uint64_t>(d));
+              d == static_cast<double>(static_cast<int64_t>(d));  // below 2^48: signed converts directly
     }
     int done = 0;  // from the last: the powers rounded so far
     if (run) {
@@ -294,7 +294,7 @@ void pow_descending(real x, const real* e, int count, real* out) noexcept {
         // above: the error each product adds keeps within the bound of the
         // higher n, the base being exact.
         const fixed base = widened(px.sig, px.exp);
-        uint64_t n = static_cast<uint64_t>(first) - static_cast<uint64_t>(count - 1);
+        uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(first)) - static_cast<uint64_t>(count - 1);
         fixed y;
         bool huge;
         bool near = ladder(base, n, y, huge);
