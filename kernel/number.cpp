@@ -36,23 +36,29 @@ constexpr ten_powers tens{};
 // exponent, hexadecimal, an infinity, a NaN), which strtod reads.
 bool plain_decimal(const char* p, double& v, const char*& end) noexcept {
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-    std::uint64_t w = 0;
-    int significant = 0, scale = 0;
-    bool any = false;
+    // The digits run by run, counted by where they end: the leading zeros,
+    // the whole part, then after a point the zeros before the first
+    // significant digit (when none came yet) and the rest. A whole of more
+    // than 19 digits may wrap, and is refused.
     const char* s = p;
-    for (bool point = false;; ++s) {
-        if (*s == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (!digit(*s)) break;
-        any = true;
-        if (point && --scale < -1000) return false;  // zeros past any exact power
-        if (w == 0 && *s == '0') continue;  // a leading zero
-        if (++significant > 19) return false;
-        w = w * 10 + static_cast<std::uint64_t>(*s - '0');
+    while (*s == '0') ++s;
+    const char* run = s;
+    std::uint64_t w = 0;
+    for (; digit(*s); ++s) w = w * 10 + static_cast<std::uint64_t>(*s - '0');
+    std::ptrdiff_t significant = s - run, scale = 0;
+    bool any = s != p;
+    if (*s == '.') {
+        const char* point = ++s;
+        if (significant == 0)
+            while (*s == '0') ++s;
+        run = s;
+        for (; digit(*s); ++s) w = w * 10 + static_cast<std::uint64_t>(*s - '0');
+        significant += s - run;
+        scale = point - s;
+        any = any || s != point;
     }
     if (!any) return false;
+    if (significant > 19 || scale < -1000) return false;  // zeros past any exact power
     if (*s == 'e' || *s == 'E') {
         const char* t = s + 1;
         bool below = *t == '-';

@@ -48,6 +48,15 @@ TEST(read_number, signs) {
 // exact powers of ten, exponent parts with nothing after them, and text
 // after the number.
 TEST(read_number, decimals_as_strtod_reads_them) {
+    auto check = [](const std::string& t) {
+        char* stop = nullptr;
+        const double want = std::strtod(t.c_str(), &stop);
+        bool full = false;
+        EXPECT_TRUE(same(read_number(t.c_str(), full), real(want))) << '"' << t << '"';
+        EXPECT_EQ(full, *stop == '\0') << '"' << t << '"';
+    };
+    for (const char* t : {".", "0.", "00.e5", ".e1", ".5", "5.", "1.e3", "0x", "00x1", "1e", "1e+", "0.000", "1e00005"})
+        check(t);
     std::mt19937_64 rng(3);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const char* tails[] = {"", "", "", "x", " 1", "e", "E+", "e-x", ".", ",5", "0x1"};
@@ -66,12 +75,7 @@ TEST(read_number, decimals_as_strtod_reads_them) {
             t += signs[pick(3)];
             t += std::to_string(pick(4) == 0 ? pick(400) : pick(30));
         }
-        t += tails[pick(11)];
-        char* stop = nullptr;
-        const double want = std::strtod(t.c_str(), &stop);
-        bool full = false;
-        EXPECT_TRUE(same(read_number(t.c_str(), full), real(want))) << '"' << t << '"';
-        EXPECT_EQ(full, *stop == '\0') << '"' << t << '"';
+        check(t + tails[pick(11)]);
     }
 }
 
