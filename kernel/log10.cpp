@@ -66,20 +66,17 @@ struct binade {
           size(static_cast<uint64_t>(negative ? -static_cast<std::int64_t>(exp + 52) : exp + 52)) {}
 };
 
-// Every bit set when c holds, none otherwise.
-u128 all_or_none(bool c) noexcept { return static_cast<u128>(0) - static_cast<u128>(c); }
-
 // The estimate whole + fraction, or whole - fraction below 1, within
-// `error` units of 2^scale; not known where that leaves its size open.
-// Masks rather than turns: the sign of a logarithm is as good as random,
-// and it is known only at the end of the chain of products.
+// `error` units of 2^scale; not known where that leaves its size open (its
+// value then is of no use). Chosen by a mask, not a turn: the sign of a
+// logarithm is as good as random, and known only at the end of the chain
+// of products.
 detail::log10_estimate signed_estimate(const binade& b, u128 whole, u128 fraction, u128 error, int scale) noexcept {
-    // Negative and too near 1 to tell its size: not known, and 0.
-    const bool clear = !b.negative | (whole > fraction + error);
-    const u128 value = ((whole + fraction) & all_or_none(!b.negative)) | ((whole - fraction) & all_or_none(b.negative));
-    detail::log10_estimate e{b.negative, value & all_or_none(clear), error, scale, true};
-    e.known = clear & (e.value > e.error);
-    return e;
+    const u128 positive = static_cast<u128>(0) - static_cast<u128>(!b.negative);
+    const u128 value = (whole - fraction) + ((fraction << 1) & positive);
+    // Negative and too near 1 to tell its size, or too near 0.
+    const bool known = (!b.negative | (whole > fraction + error)) & (value > error);
+    return {b.negative, value, error, scale, known};
 }
 
 // log10 of sig * 2^exp (positive, not a power of ten) within a bound.
