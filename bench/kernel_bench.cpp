@@ -75,36 +75,25 @@ void format_log10(benchmark::State& state) {
 }
 BENCHMARK(format_log10);
 
-// The same text appended to a row, as the CSV and JSON Lines records take
-// it, for the fixed-rate program's logarithms.
-void append_log10_printed(benchmark::State& state) {
+// Text appended to a row, as the CSV and JSON Lines records take it: the
+// fixed-rate program's logarithms at 17 digits, and the printed values
+// themselves at six, as every format shows them, which the --log10
+// columns' text is set against.
+void append_text(benchmark::State& state, bool logarithms, int digits) {
     std::vector<real> v = printed_operands();
-    for (real& x : v) x = eccfit::log10(x);
+    if (logarithms)
+        for (real& x : v) x = eccfit::log10(x);
     std::string row;
     std::size_t i = 0;
     for (auto _ : state) {
         if ((i & 15) == 0) row.clear();
-        eccfit::format_to(row, v[i++ & 1023], 17);
+        eccfit::format_to(row, v[i++ & 1023], digits);
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(append_log10_printed);
-
-// The printed values themselves at six digits, as every format shows them:
-// what the --log10 columns' text is set against.
-void append_printed(benchmark::State& state) {
-    const std::vector<real> v = printed_operands();
-    std::string row;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        if ((i & 15) == 0) row.clear();
-        eccfit::format_to(row, v[i++ & 1023], 6);
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(append_printed);
+BENCHMARK_CAPTURE(append_text, log10_printed, true, 17)->Name("append_log10_printed");
+BENCHMARK_CAPTURE(append_text, printed, false, 6)->Name("append_printed");
 
 // (1 - p)^n as the binomial terms raise it: p a probability, n a device count.
 struct power_case {
