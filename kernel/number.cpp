@@ -1,5 +1,6 @@
 #include <eccfit/kernel/number.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 

@@ -46,7 +46,8 @@ bool round_within(const unrounded& v, u128 err, grid g, real& out) noexcept {
     // round up to that edge as those just above it do, and those across the
     // upper edge down to it. One test of the moved value's place in its
     // cell says so, in place of rounding both ends.
-    if (shift >= 3 && binade - 52 > g.min_quantum && binade <= g.max_binade && (err >> static_cast<int>(shift - 2)) == 0) {
+    if (shift >= 3 && binade - 52 > g.min_quantum && binade <= g.max_binade &&
+        (err >> static_cast<int>(shift - 2)) == 0) {
         const u128 cell = static_cast<u128>(1) << static_cast<int>(shift);
         // A carry into the next binade (which may pass the grid's top, or
         // wrap a full 128-bit sum to zero) leaves the place in the cell as
