@@ -174,10 +174,7 @@ bool settles(const detail::log10_estimate& e, real& out) noexcept {
 bool fast_word(uint64_t sig, int exp, real& out) noexcept {
     const detail::log10_estimate e = word_estimate(sig, exp);
     if (!e.known) return false;
-    // Its length without a turn on whether it reaches 2^64, as a logarithm
-    // of 1 and more does; known, it is not 0.
-    const uint64_t high = static_cast<uint64_t>(e.value >> 64);
-    const int length = (high != 0 ? 128 : 64) - __builtin_clzll(high != 0 ? high : static_cast<uint64_t>(e.value));
+    const int length = detail::wide_bit_length(e.value);
     const int shift = length - 53;
     if (shift < 1) return false;
     const uint64_t error = static_cast<uint64_t>(e.error), cell = uint64_t{1} << shift;
