@@ -399,6 +399,13 @@ inline bool scaled_doubles(const real* x, int n, int& e, double* out) noexcept {
     return fit;
 }
 
+// The exponent of d * 2^(512 * k), d a normal double, as the lanes run
+// it; and d's significand with a biased exponent of `field`.
+inline flags exponent(const doubles& d, const flags& k) noexcept { return exponent_field(d) - 1023 + (k << 9); }
+inline doubles with_exponent(const doubles& d, const flags& field) noexcept {
+    return from_bits((bits(d) & ((1ULL << 52) - 1)) | (field << 52));
+}
+
 // Where every lane's factors stay apart by less than the double's range,
 // a row may run as plain doubles against a scale 2^r of each lane's own,
 // the terms as (a[s] * b') * w' with a[s] = a * 2^-a_scale: b' is b's
@@ -419,13 +426,6 @@ inline bool scaled_doubles(const real* x, int n, int& e, double* out) noexcept {
 // factors `scaled` does not mark as exact. Factors and sums not negative,
 // divisors in [1, 2^21], as in every lane not flagged; a row of a step at
 // least.
-// The exponent of d * 2^(512 * k), d a normal double, as the lanes run
-// it; and d's significand with a biased exponent of `field`.
-inline flags exponent(const doubles& d, const flags& k) noexcept { return exponent_field(d) - 1023 + (k << 9); }
-inline doubles with_exponent(const doubles& d, const flags& field) noexcept {
-    return from_bits((bits(d) & ((1ULL << 52) - 1)) | (field << 52));
-}
-
 inline void run_scaled_chain(const doubles* a, const flags& a_scale, const flags& scaled, const lane_real& b,
                              const lane_real& w, const doubles& c, int from, int to, chain& acc,
                              flags& bad) noexcept {
