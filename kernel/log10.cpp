@@ -29,15 +29,12 @@ using detail::round_to_grid;
 using detail::u128;
 using std::uint64_t;
 
-// The odd parts of 10^0 .. 10^22, the powers of ten a real holds exactly.
-constexpr int exact_powers = 23;
-
 // n when sig * 2^exp is 10^n for a whole n, else -1.
 int power_of_ten_exponent(uint64_t sig, int exp) noexcept {
     int tz = __builtin_ctzll(sig);
     uint64_t odd = sig >> tz;
     int n = exp + tz;
-    if (n < 0 || n >= exact_powers || odd != detail::pow5(n)) return -1;
+    if (n < 0 || n >= detail::exact_ten_count || odd != detail::pow5(n)) return -1;
     return n;
 }
 

@@ -5,29 +5,19 @@
 #include <cstdlib>
 
 #include <eccfit/kernel/bits.h>
+#include <eccfit/kernel/pow5.h>
 
 namespace eccfit {
 
 namespace {
 
+using detail::exact_ten_count;
+using detail::exact_tens;
+
 // The blanks strtod skips in the C locale.
 bool blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-// 10^0 .. 10^22: the powers of ten a double holds exactly.
-constexpr int exact_tens = 23;
-struct ten_powers {
-    double v[exact_tens];
-    constexpr ten_powers() noexcept : v() {
-        double t = 1;
-        for (double& x : v) {
-            x = t;
-            t *= 10;
-        }
-    }
-};
-constexpr ten_powers tens{};
 
 // The decimals inputs nearly always are ("0.0124666", "2.5e-3"), without
 // strtod: at most 19 significant digits making a whole w <= 2^53, and a
@@ -76,11 +66,11 @@ bool plain_decimal(const char* p, double& v, const char*& end) noexcept {
     }
     if (w == 0) {
         v = 0.0;
-    } else if (w > (std::uint64_t{1} << 53) || scale < -(exact_tens - 1) || scale > exact_tens - 1) {
+    } else if (w > (std::uint64_t{1} << 53) || scale <= -exact_ten_count || scale >= exact_ten_count) {
         return false;
     } else {
         const double whole = static_cast<double>(w);
-        v = scale < 0 ? whole / tens.v[-scale] : whole * tens.v[scale];
+        v = scale < 0 ? whole / exact_tens.v[-scale] : whole * exact_tens.v[scale];
     }
     end = s;
     return true;

@@ -5,6 +5,7 @@
 #include <eccfit/kernel/double_double.h>
 #include <eccfit/kernel/interval.h>
 #include <eccfit/kernel/nan_rules.h>
+#include <eccfit/kernel/pow5.h>
 #include <eccfit/kernel/real_access.h>
 #include <eccfit/kernel/rounding.h>
 
@@ -311,12 +312,10 @@ void pow_descending(real x, const real* e, int count, real* out) noexcept {
 
 real power_of_ten(int e) noexcept {
     if (e == 0) return real(1.0);
-    if (e >= -22 && e <= 22) {
-        // 10^|e| is a double, its odd part 5^|e| below 2^53, and each
-        // product on the way is exact; its reciprocal is one rounding,
-        // in the double's normal range.
-        double t = 1;
-        for (int i = 0; i < (e < 0 ? -e : e); ++i) t *= 10;
+    if (e > -detail::exact_ten_count && e < detail::exact_ten_count) {
+        // 10^|e| is a double; its reciprocal is one rounding, in the
+        // double's normal range.
+        const double t = detail::exact_tens.v[e < 0 ? -e : e];
         return e < 0 ? real(1.0) / real(t) : real(t);
     }
     uint64_t n = e < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(e)) : static_cast<uint64_t>(e);
