@@ -61,26 +61,28 @@ real comb(real n, real k) noexcept {
 
 real binomial_term(real m, real k, real p) noexcept {
     real t;
-    binomial_terms(m, k, p, 1, &t);
+    binomial_terms(m, k, &p, 1, 1, &t);
     return t;
 }
 
-void binomial_terms(real m, real k, real p, int count, real* out) noexcept {
-    real b;
-    if (k == real(1))
-        b = p;  // p^1, which powi gives as it is
-    else if (k == real(0))
-        b = pow(p, to_double(k));
-    else
-        b = pow(p, k);
-    const real q = real(1) - p;
-    real mi[max_binomial_terms], e[max_binomial_terms], powers[max_binomial_terms];
+void binomial_terms(real m, real k, const real* p, int bases, int count, real* out) noexcept {
+    real e[max_binomial_terms], c[max_binomial_terms], powers[max_binomial_terms];
     for (int i = 0; i < count; ++i) {
-        mi[i] = m - real(i);
-        e[i] = mi[i] - k;
+        const real mi = m - real(i);
+        e[i] = mi - k;
+        c[i] = comb(mi, k);
     }
-    pow_descending(q, e, count, powers);
-    for (int i = 0; i < count; ++i) out[i] = (comb(mi[i], k) * b) * powers[i];
+    for (int j = 0; j < bases; ++j, out += count) {
+        real b;
+        if (k == real(1))
+            b = p[j];  // p^1, which powi gives as it is
+        else if (k == real(0))
+            b = pow(p[j], to_double(k));
+        else
+            b = pow(p[j], k);
+        pow_descending(real(1) - p[j], e, count, powers);
+        for (int i = 0; i < count; ++i) out[i] = (c[i] * b) * powers[i];
+    }
 }
 
 }  // namespace eccfit

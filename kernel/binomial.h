@@ -16,10 +16,11 @@ real comb(real n, real k) noexcept;
 // probability p: (comb(m, k) * p^k) * (1 - p)^(m - k), grouped so.
 real binomial_term(real m, real k, real p) noexcept;
 
-// out[i] = binomial_term(m - i, k, p) for i < count (at most
-// max_binomial_terms), bit for bit: the terms of one p over m devices, m - 1
-// and on, whose powers of 1 - p run down by one.
+// out[j * count + i] = binomial_term(m - i, k, p[j]) for j < bases and
+// i < count (at most max_binomial_terms), bit for bit: the terms of each p
+// over m devices, m - 1 and on, whose powers of 1 - p run down by one. The
+// coefficients and exponents, alike for every p, are taken once.
 constexpr int max_binomial_terms = 4;
-void binomial_terms(real m, real k, real p, int count, real* out) noexcept;
+void binomial_terms(real m, real k, const real* p, int bases, int count, real* out) noexcept;
 
 }  // namespace eccfit

@@ -14,11 +14,12 @@ fault_factors make_fault_factors(const fault_block_inputs& in) noexcept {
     const real unit = probability_unit();
     const real one(1), zero(0);
     fault_factors f;
-    for (int s = 0; s < slot_count; ++s) {
-        real p = in.fit_rates[s] * unit, g[4];
-        binomial_terms(n, one, p, 4, g);  // binomial_term(n - t, 1, p) for t = 0 .. 3
-        for (int t = 0; t < 4; ++t) f.g[t][s] = g[t];
-    }
+    // binomial_term(n - t, 1, p) for t = 0 .. 3 and each slot's p
+    real p[slot_count], g[slot_count][4];
+    for (int s = 0; s < slot_count; ++s) p[s] = in.fit_rates[s] * unit;
+    binomial_terms(n, one, p, slot_count, 4, &g[0][0]);
+    for (int s = 0; s < slot_count; ++s)
+        for (int t = 0; t < 4; ++t) f.g[t][s] = g[s][t];
     for (int k = 2; k <= 4; ++k) {
         f.q[k - 2] = binomial_term(n - real(k), zero, in.total_probability);
         f.c[k - 2] = comb(n, real(k));

@@ -97,21 +97,27 @@ TEST(binomial_term, values) {
 }
 
 // Each of a run of terms is the term alone, for the models' m, k and p and
-// for those that make no run of powers.
+// for those that make no run of powers, one p or several at a call.
 TEST(binomial_terms, give_each_term_alone) {
     std::mt19937_64 rng(9);
     std::uniform_real_distribution<double> rate(-3.0, 3.0);
     const real ms[] = {18, 36, 5, 2, 2.5, 1e30, nan, inf};
     const real ks[] = {1, 0, 2, 0.5};
+    constexpr int most_bases = 3;
     for (int i = 0; i < 2000; ++i) {
         const real m = ms[i % 8], k = ks[(i / 8) % 4];
-        real p = real(std::pow(10.0, rate(rng))) * eccfit::fit_unit();
-        if (i % 50 == 0) p = i % 100 ? real(0.0) : real(0.5);
-        const int count = 1 + i % eccfit::max_binomial_terms;
-        real out[eccfit::max_binomial_terms];
-        eccfit::binomial_terms(m, k, p, count, out);
-        for (int t = 0; t < count; ++t)
-            ASSERT_TRUE(same(out[t], binomial_term(m - real(t), k, p))) << i << ": term " << t;
+        const int bases = 1 + (i / 32) % most_bases, count = 1 + i % eccfit::max_binomial_terms;
+        real p[most_bases];
+        for (int j = 0; j < bases; ++j) {
+            p[j] = real(std::pow(10.0, rate(rng))) * eccfit::fit_unit();
+            if ((i + j) % 50 == 0) p[j] = (i + j) % 100 ? real(0.0) : real(0.5);
+        }
+        real out[most_bases * eccfit::max_binomial_terms];
+        eccfit::binomial_terms(m, k, p, bases, count, out);
+        for (int j = 0; j < bases; ++j)
+            for (int t = 0; t < count; ++t)
+                ASSERT_TRUE(same(out[j * count + t], binomial_term(m - real(t), k, p[j])))
+                    << i << ": p " << j << ", term " << t;
     }
 }
 
