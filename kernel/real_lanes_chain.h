@@ -141,6 +141,15 @@ inline pair_doubles join(const doubles& lo, const doubles& hi) noexcept {
     return r;
 }
 
+// run_chain's plain steps, for lanes whose sums lie in block 0.
+inline void run_plain_chain(const doubles* a, const doubles& b, const doubles& w, const doubles& c, int from, int to,
+                            chain& acc, flags& bad) noexcept {
+    doubles x = acc.d;
+    for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
+    bad |= outside(x);
+    acc.d = x;
+}
+
 // Part of a row in every lane: for s in [from, to), acc = (term + acc) / c
 // with term = (a[s] * b) * w. `bad` gains the lanes that left the window;
 // the lanes in `skip` are redone or idle, whatever they hold.
@@ -160,27 +169,39 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
         // Every lane not skipped meets the conditions of double rows
         // (above), so only the sum the row ends with has to be back
         // in the window.
-        for (int s = from; s < to; ++s) x = ((a[s] * b) * w + x) / c;
-        bad |= outside(x);
+        run_plain_chain(a, b, w, c, from, to, acc, bad);
+        return;
     }
     acc.d = x;
 }
 
-// run_chain's plain steps for two groups at once (0 and 1), where both take
-// them, their factors a joined: the same operations in every lane, so the
-// same bits.
-inline void run_chain_pair(const pair_doubles* a, const doubles& b0, const doubles& w0, const doubles& c0,
-                           const doubles& b1, const doubles& w1, const doubles& c1, int from, int to, chain& acc0,
-                           chain& acc1, flags& bad0, flags& bad1) noexcept {
-    const pair_doubles b = join(b0, b1), w = join(w0, w1), c = join(c0, c1);
-    pair_doubles x = join(acc0.d, acc1.d);
+// run_chain's plain steps for 2 * P groups at once, where all of them take
+// them: pair p joins groups 2p and 2p + 1, its factors a[p] joined. The
+// same operations in every lane, so the same bits. A chain's step waits for
+// the one before, an addition and a division: it takes P = 2, eight
+// registers of chains, to keep the divider busy.
+template <int P>
+inline void run_chain_pairs(const pair_doubles* const* a, const doubles* b, const doubles* w, const doubles* c,
+                            int from, int to, chain* const* acc, flags* const* bad) noexcept {
+    pair_doubles bj[P], wj[P], cj[P], x[P];
+    for (int p = 0; p < P; ++p) {
+        bj[p] = join(b[2 * p], b[2 * p + 1]);
+        wj[p] = join(w[2 * p], w[2 * p + 1]);
+        cj[p] = join(c[2 * p], c[2 * p + 1]);
+        x[p] = join(acc[2 * p]->d, acc[2 * p + 1]->d);
+    }
     for (int s = from; s < to; ++s)
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p)
 #pragma GCC unroll 8
-        for (int k = 0; k < parts; ++k) x.q[k] = ((a[s].q[k] * b.q[k]) * w.q[k] + x.q[k]) / c.q[k];
+            for (int k = 0; k < parts; ++k)
+                x[p].q[k] = ((a[p][s].q[k] * bj[p].q[k]) * wj[p].q[k] + x[p].q[k]) / cj[p].q[k];
+    for (int p = 0; p < P; ++p) {
 #pragma GCC unroll 8
-    for (int k = 0; k < parts; ++k) split(x.q[k], acc0.d.q[k], acc1.d.q[k]);
-    bad0 |= outside(acc0.d);
-    bad1 |= outside(acc1.d);
+        for (int k = 0; k < parts; ++k) split(x[p].q[k], acc[2 * p]->d.q[k], acc[2 * p + 1]->d.q[k]);
+        *bad[2 * p] |= outside(acc[2 * p]->d);
+        *bad[2 * p + 1] |= outside(acc[2 * p + 1]->d);
+    }
 }
 
 // The same where some terms of the row run as zeros (factors below the

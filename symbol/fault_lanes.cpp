@@ -335,38 +335,6 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     finish_row<absorbing>(gr, r, b, b_out, st, first, rest);
 }
 
-// The fault factors of the last device of two groups, joined.
-struct pair_factors {
-    lanes::pair_doubles g[4][slot_count];
-};
-
-// A row of two groups, neither of which runs factors as zeros: where both
-// take the fast path, they take it together, twice the chains in flight;
-// the rest of each row as alone.
-
-inline void row_pair(const group& g0, const group& g1, const pair_factors& pf, const fault_row& r,
-                     const doubles& b0, const flags& b_far0, const doubles& b1, const flags& b_far1, chain* s0,
-                     chain* s1) noexcept {
-    chain &first0 = s0[r.into[0]], &rest0 = s0[r.into[1]], &first1 = s1[r.into[0]], &rest1 = s1[r.into[1]];
-    row_start st0 = begin_row<false>(g0, r, b_far0, first0, rest0);
-    row_start st1 = begin_row<false>(g1, r, b_far1, first1, rest1);
-    const int block = r.depth - 1, split = r.split, end = r.end;
-    // A row on the fast path has a sum outside block 0 only in lanes it
-    // skips, so run_chain would take its plain steps.
-    if (st0.fast && st1.fast) {
-        const lanes::pair_doubles* a = pf.g[r.depth];
-        const doubles &w0 = g0.wd[block][r.slot[0]], &c0 = g0.cd[block];
-        const doubles &w1 = g1.wd[block][r.slot[0]], &c1 = g1.cd[block];
-        if (split > 0) lanes::run_chain_pair(a, b0, w0, c0, b1, w1, c1, 0, split, first0, first1, st0.bad, st1.bad);
-        if (end > split) lanes::run_chain_pair(a, b0, w0, c0, b1, w1, c1, split, end, rest0, rest1, st0.bad, st1.bad);
-    } else {
-        if (st0.fast) fast_row<false>(g0, r, b0, doubles{}, st0, first0, rest0);
-        if (st1.fast) fast_row<false>(g1, r, b1, doubles{}, st1, first1, rest1);
-    }
-    finish_row<false>(g0, r, b0, b_far0, st0, first0, rest0);
-    finish_row<false>(g1, r, b1, b_far1, st1, first1, rest1);
-}
-
 // The b of a row from the window doubles, and the lanes where it left the
 // window.
 inline doubles row_factor(const group& gr, const fault_row& r, flags& b_far) noexcept {
@@ -383,81 +351,189 @@ inline doubles row_factor(const group& gr, const fault_row& r, flags& b_far) noe
     return b;
 }
 
-// Every row of the table in every lane, block after block.
+// Row r of the table in every lane.
 template <bool absorbing>
-inline void rows_of(const group& gr, chain* sums) noexcept {
-    const fault_row_table& rows = *gr.rows;
-    for (const fault_row& r : rows) {
-        flags b_far;
-        doubles b = row_factor(gr, r, b_far);
-        if (!absorbing) {
-            row<false>(gr, r, b, b_far, b_far, doubles{}, sums[r.into[0]], sums[r.into[1]]);
-            continue;
+inline void table_row(const group& gr, const fault_row& r, chain* sums) noexcept {
+    flags b_far;
+    doubles b = row_factor(gr, r, b_far);
+    if (!absorbing) {
+        row<false>(gr, r, b, b_far, b_far, doubles{}, sums[r.into[0]], sums[r.into[1]]);
+        return;
+    }
+    // The product of window doubles is the real's b, a normal double,
+    // wherever it ends: one above the window leaves the fast path, one
+    // below it runs as a zero with its terms.
+    doubles bu = gr.gu[0][r.slot[0]];
+    if (r.depth > 1) bu = gr.gu[1][r.slot[1]] * bu;
+    if (r.depth > 2) bu = gr.gu[2][r.slot[2]] * bu;
+    b_far = lanes::above(b);
+    const flags low = lanes::below(b);
+    b = lanes::blend(low, doubles{}, b);
+    const int t = r.depth, block = r.depth - 1;
+    const doubles wd = gr.wd[block][r.slot[0]], wu = gr.wu[block][r.slot[0]];
+    const flags all_low = (lanes::zero(b) & lanes::nonzero(bu)) | (lanes::zero(wd) & lanes::nonzero(wu));
+    const flags some_low = all_low | lanes::nonzero(gr.a_low[t]);
+    doubles bound = (lanes::blend(all_low, gr.a_all[t], gr.a_low[t]) * bu) * wu;
+    // A bound that underflows still bounds its terms by 2^-1021.
+    bound = lanes::blend(some_low & lanes::less(bound, 0x1p-1021), lanes::splat<doubles>(0x1p-1021), bound);
+    row<true>(gr, r, b, b_far, b_far | low, lanes::blend(some_low, bound, doubles{}), sums[r.into[0]],
+              sums[r.into[1]]);
+}
+
+// The rows [from, to) of the table in every lane, one after another.
+template <bool absorbing>
+inline void rows_of(const group& gr, chain* sums, int from, int to) noexcept {
+    for (int i = from; i < to; ++i) table_row<absorbing>(gr, (*gr.rows)[static_cast<std::size_t>(i)], sums);
+}
+
+// Most groups never leave the fast path: every lane's factors lie in the
+// window, and so do its sums, in block 0, at the end of every row. Such
+// groups run their rows a chunk at a time with only the rows' plain steps,
+// the lanes that would have left the fast path gathered over the chunk. A
+// group with any such lane goes back to the chunk's start, and runs the
+// rest of its rows one by one when the chunks are done. Up to the first
+// lane that leaves, row by row does the very same steps, so the bits are
+// the same; its checks between rows are most of its cost.
+constexpr int chunk_rows = 48;
+
+// The fault factors of the last device of two groups, joined.
+struct pair_factors {
+    lanes::pair_doubles g[4][slot_count];
+};
+
+// The plain steps of rows [from, to) in G groups (one, two or four), those
+// joined by pairs running together, twice the chains in flight for each
+// pair; bad[j] gains the lanes of group j that leave the window.
+template <int G>
+inline void plain_rows(const group* const* g, const pair_factors* pf, int from, int to, chain* const* sums,
+                       flags* bad) noexcept {
+    for (int i = from; i < to; ++i) {
+        const fault_row& r = (*g[0]->rows)[static_cast<std::size_t>(i)];
+        const int block = r.depth - 1;
+        doubles b[G], w[G], c[G];
+        chain *first[G], *rest[G];
+        for (int j = 0; j < G; ++j) {
+            flags b_far;
+            b[j] = row_factor(*g[j], r, b_far);
+            bad[j] |= b_far;
+            w[j] = g[j]->wd[block][r.slot[0]];
+            c[j] = g[j]->cd[block];
+            first[j] = &sums[j][r.into[0]];
+            rest[j] = &sums[j][r.into[1]];
         }
-        // The product of window doubles is the real's b, a normal double,
-        // wherever it ends: one above the window leaves the fast path, one
-        // below it runs as a zero with its terms.
-        doubles bu = gr.gu[0][r.slot[0]];
-        if (r.depth > 1) bu = gr.gu[1][r.slot[1]] * bu;
-        if (r.depth > 2) bu = gr.gu[2][r.slot[2]] * bu;
-        b_far = lanes::above(b);
-        const flags low = lanes::below(b);
-        b = lanes::blend(low, doubles{}, b);
-        const int t = r.depth, block = r.depth - 1;
-        const doubles wd = gr.wd[block][r.slot[0]], wu = gr.wu[block][r.slot[0]];
-        const flags all_low = (lanes::zero(b) & lanes::nonzero(bu)) | (lanes::zero(wd) & lanes::nonzero(wu));
-        const flags some_low = all_low | lanes::nonzero(gr.a_low[t]);
-        doubles bound = (lanes::blend(all_low, gr.a_all[t], gr.a_low[t]) * bu) * wu;
-        // A bound that underflows still bounds its terms by 2^-1021.
-        bound = lanes::blend(some_low & lanes::less(bound, 0x1p-1021), lanes::splat<doubles>(0x1p-1021), bound);
-        row<true>(gr, r, b, b_far, b_far | low, lanes::blend(some_low, bound, doubles{}), sums[r.into[0]],
-                  sums[r.into[1]]);
+        if constexpr (G == 1) {
+            const doubles* a = g[0]->gd[r.depth];
+            if (r.split > 0) lanes::run_plain_chain(a, b[0], w[0], c[0], 0, r.split, *first[0], bad[0]);
+            if (r.end > r.split) lanes::run_plain_chain(a, b[0], w[0], c[0], r.split, r.end, *rest[0], bad[0]);
+        } else {
+            const lanes::pair_doubles* a[G / 2];
+            flags* bads[G];
+            for (int p = 0; p < G / 2; ++p) a[p] = pf[p].g[r.depth];
+            for (int j = 0; j < G; ++j) bads[j] = &bad[j];
+            if (r.split > 0) lanes::run_chain_pairs<G / 2>(a, b, w, c, 0, r.split, first, bads);
+            if (r.end > r.split) lanes::run_chain_pairs<G / 2>(a, b, w, c, r.split, r.end, rest, bads);
+        }
     }
 }
 
-// The same for two groups side by side, neither of which runs factors as
-// zeros. Only builds with AVX-512 rows call it.
-[[maybe_unused]] inline void rows_of_pair(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
-    pair_factors pf;
-    for (int t = 1; t < 4; ++t)
-        for (int s = 0; s < slot_count; ++s) pf.g[t][s] = lanes::join(g0.gd[t][s], g1.gd[t][s]);
-    for (const fault_row& r : *g0.rows) {
-        flags b_far0, b_far1;
-        const doubles b0 = row_factor(g0, r, b_far0), b1 = row_factor(g1, r, b_far1);
-        row_pair(g0, g1, pf, r, b0, b_far0, b1, b_far1, s0, s1);
+// The plain steps of rows [from, to) in those of G groups still on them:
+// together where all are, else by halves, down to each alone.
+template <int G>
+inline void live_plain_rows(const group* const* g, const pair_factors* pf, const bool* live, int from, int to,
+                            chain* const* sums, flags* bad) noexcept {
+    bool all = true;
+    for (int j = 0; j < G; ++j) all = all && live[j];
+    if (all) return plain_rows<G>(g, pf, from, to, sums, bad);
+    if constexpr (G > 1) {
+        live_plain_rows<G / 2>(g, pf, live, from, to, sums, bad);
+        live_plain_rows<G / 2>(g + G / 2, pf + G / 4, live + G / 2, from, to, sums + G / 2, bad + G / 2);
     }
+}
+
+// Whether a group may run its rows in plain steps.
+inline bool plain_group(const group& gr, const chain* sums) noexcept {
+    flags f = gr.far | gr.wide;
+    for (int a = 0; a < fault_sum_count; ++a) f |= sums[a].off;
+    return !lanes::any(f & ~gr.idle);
+}
+
+// Every row in G groups (one, two or four) side by side, none of which runs
+// factors as zeros.
+template <int G>
+inline void chunked_rows(const group* const* g, chain* const* sums) noexcept {
+    pair_factors pf[G > 1 ? G / 2 : 1];
+    for (int p = 0; p < G / 2; ++p)
+        for (int t = 1; t < 4; ++t)
+            for (int s = 0; s < slot_count; ++s)
+                pf[p].g[t][s] = lanes::join(g[2 * p]->gd[t][s], g[2 * p + 1]->gd[t][s]);
+    // Where each group leaves the plain steps, if it does.
+    int by_row[G];
+    bool live[G], any_live = false;
+    for (int j = 0; j < G; ++j) {
+        live[j] = plain_group(*g[j], sums[j]);
+        by_row[j] = live[j] ? fault_row_count : 0;
+        any_live = any_live || live[j];
+    }
+    for (int from = 0; any_live && from < fault_row_count; from += chunk_rows) {
+        const int to = std::min(from + chunk_rows, fault_row_count);
+        chain start[G][fault_sum_count];
+        flags bad[G] = {};
+        for (int j = 0; j < G; ++j)
+            if (live[j]) std::copy(sums[j], sums[j] + fault_sum_count, start[j]);
+        live_plain_rows<G>(g, pf, live, from, to, sums, bad);
+        any_live = false;
+        for (int j = 0; j < G; ++j) {
+            if (live[j] && lanes::any(bad[j] & ~g[j]->idle)) {
+                std::copy(start[j], start[j] + fault_sum_count, sums[j]);
+                live[j] = false;
+                by_row[j] = from;
+            }
+            any_live = any_live || live[j];
+        }
+    }
+    // Each such group on its own, for the rows' data to stay at hand.
+    for (int j = 0; j < G; ++j) rows_of<false>(*g[j], sums[j], by_row[j], fault_row_count);
+}
+
+// One group: in chunks where it runs no factors as zeros.
+template <bool absorbing>
+inline void group_rows(const group& gr, chain* sums) noexcept {
+    if (absorbing) return rows_of<true>(gr, sums, 0, fault_row_count);
+    const group* g = &gr;
+    chunked_rows<1>(&g, &sums);
 }
 
 // The rows, compiled once for each set of vector instructions and each
 // kind of group, everything they call but the lane-by-lane redo inlined:
 // out of line, one copy of the loops stays in the instruction cache.
-// Where the processor has registers twice a part's width, two groups run
-// together (`pair`, else none).
+// Where the processor has registers twice a part's width, two or four
+// groups run together (`joined`, else none).
 using rows_function = void (*)(const group&, chain*) noexcept;
-using pair_function = void (*)(const group&, const group&, chain*, chain*) noexcept;
+using joined_function = void (*)(const group* const*, chain* const*) noexcept;
 struct rows_functions {
     rows_function plain, absorbing;
-    pair_function pair;
+    joined_function pair, quad;
 };
 
 template <bool absorbing>
 __attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexcept {
-    rows_of<absorbing>(gr, sums);
+    group_rows<absorbing>(gr, sums);
 }
 
 #if defined(__AVX512F__) && defined(__AVX512VL__)
-__attribute__((flatten)) void portable_pair_rows(const group& g0, const group& g1, chain* s0, chain* s1) noexcept {
-    rows_of_pair(g0, g1, s0, s1);
+template <int G>
+__attribute__((flatten)) void portable_joined_rows(const group* const* g, chain* const* sums) noexcept {
+    chunked_rows<G>(g, sums);
 }
-constexpr pair_function portable_pair = portable_pair_rows;
+constexpr joined_function portable_pair = portable_joined_rows<2>, portable_quad = portable_joined_rows<4>;
 #else
-constexpr pair_function portable_pair = nullptr;
+constexpr joined_function portable_pair = nullptr, portable_quad = nullptr;
 #endif
 
 #if ECCFIT_AVX2_LANES
 template <bool absorbing>
 __attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* sums) noexcept {
-    rows_of<absorbing>(gr, sums);
+    group_rows<absorbing>(gr, sums);
 }
 #endif
 
@@ -465,25 +541,26 @@ __attribute__((target("avx2"), flatten)) void avx2_rows(const group& gr, chain* 
 template <bool absorbing>
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_rows(const group& gr,
                                                                                     chain* sums) noexcept {
-    rows_of<absorbing>(gr, sums);
+    group_rows<absorbing>(gr, sums);
 }
 
-__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_pair_rows(const group& g0,
-                                                                                         const group& g1, chain* s0,
-                                                                                         chain* s1) noexcept {
-    rows_of_pair(g0, g1, s0, s1);
+template <int G>
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_joined_rows(
+    const group* const* g, chain* const* sums) noexcept {
+    chunked_rows<G>(g, sums);
 }
 #endif
 
 rows_functions rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
-    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>, nullptr};
+    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>, nullptr, nullptr};
 #endif
 #if ECCFIT_AVX512_LANES
-    if (set == lane_set::avx512) return {avx512_rows<false>, avx512_rows<true>, avx512_pair_rows};
+    if (set == lane_set::avx512)
+        return {avx512_rows<false>, avx512_rows<true>, avx512_joined_rows<2>, avx512_joined_rows<4>};
 #endif
     (void)set;
-    return {portable_rows<false>, portable_rows<true>, portable_pair};
+    return {portable_rows<false>, portable_rows<true>, portable_pair, portable_quad};
 }
 
 // A group's sums back to the configurations' accumulators.
@@ -492,19 +569,27 @@ void put_sums(const chain* sums, fault_accumulators* out, const std::uint16_t* l
         for (int a = 0; a < fault_sum_count; ++a) out[lane[v]].sum[a] = sums[a].at(v);
 }
 
-void run_group(group& gr, fault_accumulators* out, const std::uint16_t* lane, int count,
+void run_group(const group& gr, fault_accumulators* out, const std::uint16_t* lane, int count,
                const rows_functions& rows) noexcept {
     chain sums[fault_sum_count];
     (gr.any_absorb ? rows.absorbing : rows.plain)(gr, sums);
     put_sums(sums, out, lane, count);
 }
 
-void run_pair(const group& g0, const group& g1, fault_accumulators* out, const std::uint16_t* lane0,
-              const std::uint16_t* lane1, const rows_functions& rows) noexcept {
-    chain s0[fault_sum_count], s1[fault_sum_count];
-    rows.pair(g0, g1, s0, s1);
-    put_sums(s0, out, lane0, width);
-    put_sums(s1, out, lane1, width);
+// Two or four full groups together; any other count as they can.
+void run_joined(const group* const* g, int count, fault_accumulators* out, const std::uint16_t* const* lane,
+                const rows_functions& rows) noexcept {
+    const joined_function f = count >= 4 ? rows.quad : count >= 2 ? rows.pair : nullptr;
+    const int n = count >= 4 ? 4 : count >= 2 ? 2 : 1;
+    if (f == nullptr) {
+        for (int i = 0; i < count; ++i) run_group(*g[i], out, lane[i], width, rows);
+        return;
+    }
+    chain sums[4][fault_sum_count];
+    chain* s[4] = {sums[0], sums[1], sums[2], sums[3]};
+    f(g, s);
+    for (int i = 0; i < n; ++i) put_sums(sums[i], out, lane[i], width);
+    if (count > n) run_joined(g + n, count - n, out, lane + n, rows);
 }
 
 }  // namespace
@@ -563,9 +648,11 @@ void fault_order(const std::uint32_t* keys, std::size_t count, std::uint16_t* or
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
     const rows_functions rows = rows_for(set);
-    // A full group that waits for another to run beside it.
-    group groups[2];
-    const std::uint16_t* waiting = nullptr;
+    // Full groups that wait for others to run beside them.
+    group groups[4];
+    const group* waiting[4];
+    const std::uint16_t* waiting_lanes[4];
+    int waits = 0;
     std::uint32_t keys[fault_order_window];
     std::uint16_t lane[fault_order_window];
     for (std::size_t start = 0; start < count; start += fault_order_window) {
@@ -582,7 +669,7 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
                 for (int v = 0; v < n; ++v) to[l[v]] = fault_count_blocks(from[l[v]]);
                 continue;
             }
-            group& gr = groups[waiting == nullptr ? 0 : 1];
+            group& gr = groups[waits];
             gr.rows = &fault_rows(from[l[0]].counts_transient_permanent_pairs);
             gr.any_absorb = false;
             for (int v = 0; v < n; ++v) prepare_lane(gr, v, from[l[v]]);
@@ -592,18 +679,18 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
             for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
             for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
             if (rows.pair && n == width && !gr.any_absorb) {
-                if (waiting == nullptr) {
-                    waiting = l;
-                    continue;
+                waiting[waits] = &gr;
+                waiting_lanes[waits] = l;
+                if (++waits == 4) {
+                    run_joined(waiting, waits, to, waiting_lanes, rows);
+                    waits = 0;
                 }
-                run_pair(groups[0], gr, to, waiting, l, rows);
-                waiting = nullptr;
                 continue;
             }
             run_group(gr, to, l, n, rows);
         }
-        if (waiting) run_group(groups[0], to, waiting, width, rows);
-        waiting = nullptr;
+        run_joined(waiting, waits, to, waiting_lanes, rows);
+        waits = 0;
     }
 }
 

@@ -266,14 +266,16 @@ TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
     for (eccfit::lane_set set : lane_sets()) {
         // Sixteen lines of a mix share one group.
         check_blocks(x.lines, set, {lanes});
-        // Two groups run side by side where the processor has the registers
-        // for it: a sum of one lane sinks out of the window beside lanes
-        // that stay, in the first group or the second.
-        std::vector<eccfit::fault_block_inputs> pair(lanes, block_inputs_of(line_of(ordinary, 36)));
-        pair.insert(pair.end(), x.lines.begin() + lanes, x.lines.begin() + 2 * lanes);  // one lane sinks
-        pair.insert(pair.end(), lanes, block_inputs_of(line_of(ordinary, 36)));
-        check_blocks(pair, set, {2 * lanes});
-        check_blocks(pair, set, {lanes, 2 * lanes});
+        // Two or four groups run side by side where the processor has the
+        // registers for it: a sum of one lane sinks out of the window beside
+        // lanes that stay, in the first group, the second, or a later one,
+        // while the others go on together.
+        std::vector<eccfit::fault_block_inputs> joined(lanes, block_inputs_of(line_of(ordinary, 36)));
+        joined.insert(joined.end(), x.lines.begin() + lanes, x.lines.begin() + 2 * lanes);  // one lane sinks
+        joined.insert(joined.end(), 3 * lanes, block_inputs_of(line_of(ordinary, 36)));
+        for (const std::vector<std::size_t>& runs : std::vector<std::vector<std::size_t>>{
+                 {2 * lanes}, {lanes, 2 * lanes}, {4 * lanes}, {lanes, 4 * lanes}, {3 * lanes}})
+            check_blocks(joined, set, runs);
         check_blocks(x.lines, set, {lanes - 1, 3, 2 * lanes + 1, 1, 5});
         for (bool pairs : {true, false}) {
             for (auto& b : x.any) b.counts_transient_permanent_pairs = pairs;
