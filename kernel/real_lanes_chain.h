@@ -26,6 +26,13 @@ namespace eccfit::lanes {
 
 inline bool double_row_factor(real x) noexcept { return near_one(x) && near_value(x) >= 0; }
 
+// Such a factor whose products of up to three stay in the window too: a
+// zero, or in [2^-85, 2^85].
+inline bool triple_row_factor(real x) noexcept {
+    const double d = near_value(x);
+    return double_row_factor(x) && (d == 0 || (d >= 0x1p-85 && d <= 0x1p85));
+}
+
 constexpr double max_row_divisor = 0x1p21;
 
 inline bool double_row_divisor(real x) noexcept {

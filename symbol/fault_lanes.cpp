@@ -69,6 +69,7 @@ struct group {
     flags idle{};
     flags far{};   // some g, w or c of the lane suits no vector path
     flags wide{};  // some g or w of the lane lies outside the window
+    flags loose{}; // some product of g before the last may leave the window
     // Lanes whose factors all lie in the window or below it: those below
     // run as zeros (gd, wd), their bounds beside them (gu, wu; the values
     // themselves in the window), and the greatest bound of each position's
@@ -114,6 +115,10 @@ void prepare_lane(group& gr, int v, const fault_block_inputs& in) noexcept {
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < slot_count; ++s) factor(x.g[t][s], gr.gd[t][s], gr.gk[t][s]);
     for (int s = 0; s < slot_count; ++s) low_slots += !lanes::double_row_factor(x.g[0][s]);
+    bool tight = true;
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < slot_count; ++s) tight = tight && lanes::triple_row_factor(x.g[t][s]);
+    gr.loose.set(v, tight ? 0 : ~0ULL);
     // The last device's factors as doubles against a power of two: those of
     // the window are their own.
     bool scaled = true;
@@ -190,6 +195,7 @@ void copy_lane(group& gr, int to, int from) noexcept {
     }
     gr.far.set(to, 0);
     gr.wide.set(to, 0);
+    gr.loose.set(to, 0);
     gr.absorb.set(to, 0);
 }
 
@@ -335,8 +341,15 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     finish_row<absorbing>(gr, r, b, b_out, st, first, rest);
 }
 
-// The b of a row from the window doubles, and the lanes where it left the
-// window.
+// The b of a row from the window doubles.
+inline doubles row_factor(const group& gr, const fault_row& r) noexcept {
+    doubles b = gr.gd[0][r.slot[0]];
+    if (r.depth > 1) b = gr.gd[1][r.slot[1]] * b;
+    if (r.depth > 2) b = gr.gd[2][r.slot[2]] * b;
+    return b;
+}
+
+// The same, and the lanes where it left the window.
 inline doubles row_factor(const group& gr, const fault_row& r, flags& b_far) noexcept {
     doubles b = gr.gd[0][r.slot[0]];
     b_far = flags{};
@@ -413,9 +426,7 @@ inline void plain_rows(const group* const* g, const pair_factors* pf, int from, 
         doubles b[G], w[G], c[G];
         chain *first[G], *rest[G];
         for (int j = 0; j < G; ++j) {
-            flags b_far;
-            b[j] = row_factor(*g[j], r, b_far);
-            bad[j] |= b_far;
+            b[j] = row_factor(*g[j], r);  // in the window: the groups are tight
             w[j] = g[j]->wd[block][r.slot[0]];
             c[j] = g[j]->cd[block];
             first[j] = &sums[j][r.into[0]];
@@ -450,9 +461,10 @@ inline void live_plain_rows(const group* const* g, const pair_factors* pf, const
     }
 }
 
-// Whether a group may run its rows in plain steps.
+// Whether a group may run its rows in plain steps: every b of its lanes
+// stays in the window, so only the sums need watching.
 inline bool plain_group(const group& gr, const chain* sums) noexcept {
-    flags f = gr.far | gr.wide;
+    flags f = gr.far | gr.wide | gr.loose;
     for (int a = 0; a < fault_sum_count; ++a) f |= sums[a].off;
     return !lanes::any(f & ~gr.idle);
 }
