@@ -6,6 +6,7 @@
 #include <eccfit/kernel/bigint.h>
 #include <eccfit/kernel/bits.h>
 #include <eccfit/kernel/pow5.h>
+#include <eccfit/kernel/real_access.h>
 
 namespace eccfit {
 
@@ -302,7 +303,7 @@ char* layout(char* p, decimal d, int n) {
 }  // namespace
 
 void format_to(std::string& out, real x, int precision) {
-    real_parts v = parts(x);
+    real_parts v = detail::unpack(x);
     if (v.kind != real_parts::finite) {
         if (v.negative) out += '-';
         out += v.kind == real_parts::zero ? "0" : v.kind == real_parts::infinite ? "inf" : "nan";

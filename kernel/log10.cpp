@@ -7,6 +7,7 @@
 #include <eccfit/kernel/log10_fixed.h>
 #include <eccfit/kernel/log10_table.h>
 #include <eccfit/kernel/pow5.h>
+#include <eccfit/kernel/real_access.h>
 #include <eccfit/kernel/rounding.h>
 
 // Two ways to one answer, both ending in round_to_grid. The fast path
@@ -319,7 +320,7 @@ real exact(const real_parts& p) {
 }  // namespace
 
 real log10(real x) {
-    real_parts p = parts(x);
+    real_parts p = detail::unpack(x);
     real out;
     // The one-word stage first for every positive value: it settles a power
     // of ten (but 1) as its exponent, whose cell holds no boundary near it,

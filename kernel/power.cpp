@@ -229,7 +229,7 @@ real power_fraction(const real_parts& x, real y) noexcept {
 
 // x^y; `fast` as for power_whole.
 real power(real x, real y, bool fast) noexcept {
-    real_parts px = parts(x), py = parts(y);
+    real_parts px = detail::unpack(x), py = detail::unpack(y);
     if (py.kind == real_parts::zero || x == real(1.0)) return real(1.0);
     if (px.kind == real_parts::nan || py.kind == real_parts::nan) return detail::propagate_nan(x, y);
     bool unit = px.kind == real_parts::finite && px.sig == detail::hidden_bit && px.exp == -52;
@@ -281,7 +281,7 @@ real pow(real x, double y) noexcept { return pow(x, real(y)); }
 void pow_descending(real x, const real* e, int count, real* out) noexcept {
     // Whole exponents in the window, from 2 up, below 2^48, each one less
     // than the one before; a positive base but a power of two.
-    real_parts px = parts(x);
+    real_parts px = detail::unpack(x);
     bool run = count > 0 && px.kind == real_parts::finite && !px.negative && (px.sig & (px.sig - 1)) != 0;
     double first = run ? detail::real_access::scaled(e[0]) : 0;
     for (int i = 0; run && i < count; ++i) {

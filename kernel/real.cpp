@@ -62,16 +62,7 @@ double signed_scaled(const real_parts& p, int shift) noexcept {
 
 }  // namespace
 
-real_parts parts(real x) noexcept {
-    std::uint64_t b = bits_of(real_access::scaled(x));
-    bool negative = (b & detail::sign_mask) != 0;
-    int be = static_cast<int>((b >> 52) & 0x7ff);
-    std::uint64_t f = b & detail::fraction_mask;
-    if (be == 0x7ff) return {f ? real_parts::nan : real_parts::infinite, negative, f, 0};
-    if (be == 0) return {real_parts::zero, negative, 0, 0};
-    return {real_parts::finite, negative, f | detail::hidden_bit,
-            be - 1075 + real_access::block_bits * real_access::block(x)};
-}
+real_parts parts(real x) noexcept { return detail::unpack(x); }
 
 real make_real(bool negative, std::uint64_t sig, int exp) noexcept {
     if (sig == 0) return signed_zero(negative);

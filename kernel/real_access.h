@@ -3,6 +3,7 @@
 // Only the arithmetic's slow paths, NaN rules and tests use it; it is not
 // part of the installed interface.
 
+#include <eccfit/kernel/bits.h>
 #include <eccfit/kernel/real.h>
 
 namespace eccfit::detail {
@@ -20,6 +21,17 @@ struct real_access {
 // The zero of either sign, as every operation returns it.
 inline real signed_zero(bool negative) noexcept {
     return real_access::from_raw(negative ? -0.0 : 0.0, real_access::zero_block);
+}
+
+// parts(x), inline for the kernel's hot paths.
+inline real_parts unpack(real x) noexcept {
+    const std::uint64_t b = bits_of(real_access::scaled(x));
+    const bool negative = (b & sign_mask) != 0;
+    const int be = static_cast<int>((b >> 52) & 0x7ff);
+    const std::uint64_t f = b & fraction_mask;
+    if (be == 0x7ff) return {f ? real_parts::nan : real_parts::infinite, negative, f, 0};
+    if (be == 0) return {real_parts::zero, negative, 0, 0};
+    return {real_parts::finite, negative, f | hidden_bit, be - 1075 + real_access::block_bits * real_access::block(x)};
 }
 
 }  // namespace eccfit::detail
