@@ -45,7 +45,7 @@ bin=$build/bin
   --benchmark_format=json >"$work/bench.json" 2>/dev/null
 
 python3 - "$work" "$bin" "$build/bench/hello_line" "${RUNS:-1000}" "$build/codes.txt" <<'PY'
-import json, os, random, statistics, subprocess, sys, time
+import json, os, random, shutil, statistics, subprocess, sys, time
 
 work, bin, hello, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 cpus = len(os.sched_getaffinity(0))
@@ -169,22 +169,25 @@ for kind, goal in (("realistic", 12), ("quarter_zero", 6), ("one_far", 4), ("wid
 ideal = bench["ideal/divide"] / bench["batch/realistic"]
 row("symbol_two batch time / ideal divide kernel's, realistic", "%.2fx" % ideal, "<= 2.5x", ideal <= 2.5)
 
-def interleaved(cmds, path, rounds):
-    # The median of each command's wall times over rounds that run them in
-    # a fresh random order.
+def interleaved(cmds, path, rounds, pick=statistics.median):
+    # Each command's wall times over rounds that run them in a fresh random
+    # order, the median of them by default.
     took = [[] for _ in cmds]
     for k in range(rounds):
         order = list(range(len(cmds)))
         shuffle.shuffle(order)
         for i in order:
             took[i].append(timed(cmds[i], path)[0])
-    return [statistics.median(t) for t in took]
+    return [pick(t) for t in took]
 
-# What --log10 adds to a CSV batch on one thread.
+# What --log10 adds to a CSV batch on one thread: both runs on the same
+# processor, the best of many, since on a shared machine a neighbour's load
+# slows one run or another by more than the cost measured.
+pinned = ["taskset", "-c", str(max(os.sched_getaffinity(0)))] if shutil.which("taskset") else []
 for program, n, goal in (("eccfit_symbol_two", 2000, 1.1), ("eccfit_bitwise", 100000, 2.0)):
     path = lines(program, n, 5)
-    base = [bin + "/" + program, "--batch", "--jobs", "1", "--csv"]
-    plain, logs = interleaved([base, base + ["--log10"]], path, 7)
+    base = pinned + [bin + "/" + program, "--batch", "--jobs", "1", "--csv"]
+    plain, logs = interleaved([base, base + ["--log10"]], path, 15, min)
     row("%s --csv --log10 / --csv, %d lines" % (program, n), "%.2fx" % (logs / plain), "<= %gx" % goal,
         logs / plain <= goal)
 
