@@ -182,33 +182,20 @@ inline void run_chain(const doubles* a, const doubles& b, const doubles& w, cons
     acc.d = x;
 }
 
-// run_chain's plain steps for 2 * P groups at once, where all of them take
-// them: pair p joins groups 2p and 2p + 1, its factors a[p] joined. The
-// same operations in every lane, so the same bits. A chain's step waits for
-// the one before, an addition and a division: it takes P = 2, eight
-// registers of chains, to keep the divider busy.
-template <int P>
-inline void run_chain_pairs(const pair_doubles* const* a, const doubles* b, const doubles* w, const doubles* c,
-                            int from, int to, chain* const* acc, flags* const* bad) noexcept {
-    pair_doubles bj[P], wj[P], cj[P], x[P];
-    for (int p = 0; p < P; ++p) {
-        bj[p] = join(b[2 * p], b[2 * p + 1]);
-        wj[p] = join(w[2 * p], w[2 * p + 1]);
-        cj[p] = join(c[2 * p], c[2 * p + 1]);
-        x[p] = join(acc[2 * p]->d, acc[2 * p + 1]->d);
-    }
+// run_chain's plain steps for two groups at once (0 and 1), where both take
+// them, their factors a joined: the same operations in every lane, so the
+// same bits.
+inline void run_chain_pair(const pair_doubles* a, const doubles* b, const doubles* w, const doubles* c, int from,
+                           int to, chain* const* acc, flags* bad) noexcept {
+    const pair_doubles bj = join(b[0], b[1]), wj = join(w[0], w[1]), cj = join(c[0], c[1]);
+    pair_doubles x = join(acc[0]->d, acc[1]->d);
     for (int s = from; s < to; ++s)
-#pragma GCC unroll 4
-        for (int p = 0; p < P; ++p)
 #pragma GCC unroll 8
-            for (int k = 0; k < parts; ++k)
-                x[p].q[k] = ((a[p][s].q[k] * bj[p].q[k]) * wj[p].q[k] + x[p].q[k]) / cj[p].q[k];
-    for (int p = 0; p < P; ++p) {
+        for (int k = 0; k < parts; ++k) x.q[k] = ((a[s].q[k] * bj.q[k]) * wj.q[k] + x.q[k]) / cj.q[k];
 #pragma GCC unroll 8
-        for (int k = 0; k < parts; ++k) split(x[p].q[k], acc[2 * p]->d.q[k], acc[2 * p + 1]->d.q[k]);
-        *bad[2 * p] |= outside(acc[2 * p]->d);
-        *bad[2 * p + 1] |= outside(acc[2 * p + 1]->d);
-    }
+    for (int k = 0; k < parts; ++k) split(x.q[k], acc[0]->d.q[k], acc[1]->d.q[k]);
+    bad[0] |= outside(acc[0]->d);
+    bad[1] |= outside(acc[1]->d);
 }
 
 // The same where some terms of the row run as zeros (factors below the

@@ -414,9 +414,9 @@ struct pair_factors {
     lanes::pair_doubles g[4][slot_count];
 };
 
-// The plain steps of rows [from, to) in G groups (one, two or four), those
-// joined by pairs running together, twice the chains in flight for each
-// pair; bad[j] gains the lanes of group j that leave the window.
+// The plain steps of rows [from, to) in G groups, one or a pair joined,
+// twice the chains in flight; bad[j] gains the lanes of group j that leave
+// the window.
 template <int G>
 inline void plain_rows(const group* const* g, const pair_factors* pf, int from, int to, chain* const* sums,
                        flags* bad) noexcept {
@@ -437,28 +437,25 @@ inline void plain_rows(const group* const* g, const pair_factors* pf, int from, 
             if (r.split > 0) lanes::run_plain_chain(a, b[0], w[0], c[0], 0, r.split, *first[0], bad[0]);
             if (r.end > r.split) lanes::run_plain_chain(a, b[0], w[0], c[0], r.split, r.end, *rest[0], bad[0]);
         } else {
-            const lanes::pair_doubles* a[G / 2];
-            flags* bads[G];
-            for (int p = 0; p < G / 2; ++p) a[p] = pf[p].g[r.depth];
-            for (int j = 0; j < G; ++j) bads[j] = &bad[j];
-            if (r.split > 0) lanes::run_chain_pairs<G / 2>(a, b, w, c, 0, r.split, first, bads);
-            if (r.end > r.split) lanes::run_chain_pairs<G / 2>(a, b, w, c, r.split, r.end, rest, bads);
+            static_assert(G == 2, "one group or a pair");
+            const lanes::pair_doubles* a = pf->g[r.depth];
+            if (r.split > 0) lanes::run_chain_pair(a, b, w, c, 0, r.split, first, bad);
+            if (r.end > r.split) lanes::run_chain_pair(a, b, w, c, r.split, r.end, rest, bad);
         }
     }
 }
 
 // The plain steps of rows [from, to) in those of G groups still on them:
-// together where all are, else by halves, down to each alone.
+// together where all are, else each alone.
 template <int G>
 inline void live_plain_rows(const group* const* g, const pair_factors* pf, const bool* live, int from, int to,
                             chain* const* sums, flags* bad) noexcept {
     bool all = true;
     for (int j = 0; j < G; ++j) all = all && live[j];
     if (all) return plain_rows<G>(g, pf, from, to, sums, bad);
-    if constexpr (G > 1) {
-        live_plain_rows<G / 2>(g, pf, live, from, to, sums, bad);
-        live_plain_rows<G / 2>(g + G / 2, pf + G / 4, live + G / 2, from, to, sums + G / 2, bad + G / 2);
-    }
+    if constexpr (G > 1)
+        for (int j = 0; j < G; ++j)
+            if (live[j]) plain_rows<1>(g + j, pf, from, to, sums + j, bad + j);
 }
 
 // Whether a group may run its rows in plain steps: every b of its lanes
@@ -469,15 +466,14 @@ inline bool plain_group(const group& gr, const chain* sums) noexcept {
     return !lanes::any(f & ~gr.idle);
 }
 
-// Every row in G groups (one, two or four) side by side, none of which runs
+// Every row in one group or a pair side by side, none of which runs
 // factors as zeros.
 template <int G>
 inline void chunked_rows(const group* const* g, chain* const* sums) noexcept {
-    pair_factors pf[G > 1 ? G / 2 : 1];
-    for (int p = 0; p < G / 2; ++p)
+    pair_factors pf;
+    if (G == 2)
         for (int t = 1; t < 4; ++t)
-            for (int s = 0; s < slot_count; ++s)
-                pf[p].g[t][s] = lanes::join(g[2 * p]->gd[t][s], g[2 * p + 1]->gd[t][s]);
+            for (int s = 0; s < slot_count; ++s) pf.g[t][s] = lanes::join(g[0]->gd[t][s], g[1]->gd[t][s]);
     // Where each group leaves the plain steps, if it does.
     int by_row[G];
     bool live[G], any_live = false;
@@ -492,7 +488,7 @@ inline void chunked_rows(const group* const* g, chain* const* sums) noexcept {
         flags bad[G] = {};
         for (int j = 0; j < G; ++j)
             if (live[j]) std::copy(sums[j], sums[j] + fault_sum_count, start[j]);
-        live_plain_rows<G>(g, pf, live, from, to, sums, bad);
+        live_plain_rows<G>(g, &pf, live, from, to, sums, bad);
         any_live = false;
         for (int j = 0; j < G; ++j) {
             if (live[j] && lanes::any(bad[j] & ~g[j]->idle)) {
@@ -518,13 +514,13 @@ inline void group_rows(const group& gr, chain* sums) noexcept {
 // The rows, compiled once for each set of vector instructions and each
 // kind of group, everything they call but the lane-by-lane redo inlined:
 // out of line, one copy of the loops stays in the instruction cache.
-// Where the processor has registers twice a part's width, two or four
-// groups run together (`joined`, else none).
+// Where the processor has registers twice a part's width, two groups run
+// together (`pair`, else none).
 using rows_function = void (*)(const group&, chain*) noexcept;
-using joined_function = void (*)(const group* const*, chain* const*) noexcept;
+using pair_function = void (*)(const group* const*, chain* const*) noexcept;
 struct rows_functions {
     rows_function plain, absorbing;
-    joined_function pair, quad;
+    pair_function pair;
 };
 
 template <bool absorbing>
@@ -533,13 +529,12 @@ __attribute__((flatten)) void portable_rows(const group& gr, chain* sums) noexce
 }
 
 #if defined(__AVX512F__) && defined(__AVX512VL__)
-template <int G>
-__attribute__((flatten)) void portable_joined_rows(const group* const* g, chain* const* sums) noexcept {
-    chunked_rows<G>(g, sums);
+__attribute__((flatten)) void portable_pair_rows(const group* const* g, chain* const* sums) noexcept {
+    chunked_rows<2>(g, sums);
 }
-constexpr joined_function portable_pair = portable_joined_rows<2>, portable_quad = portable_joined_rows<4>;
+constexpr pair_function portable_pair = portable_pair_rows;
 #else
-constexpr joined_function portable_pair = nullptr, portable_quad = nullptr;
+constexpr pair_function portable_pair = nullptr;
 #endif
 
 #if ECCFIT_AVX2_LANES
@@ -556,23 +551,21 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_r
     group_rows<absorbing>(gr, sums);
 }
 
-template <int G>
-__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_joined_rows(
-    const group* const* g, chain* const* sums) noexcept {
-    chunked_rows<G>(g, sums);
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"), flatten)) void avx512_pair_rows(const group* const* g,
+                                                                                         chain* const* sums) noexcept {
+    chunked_rows<2>(g, sums);
 }
 #endif
 
 rows_functions rows_for(lane_set set) noexcept {
 #if ECCFIT_AVX2_LANES
-    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>, nullptr, nullptr};
+    if (set == lane_set::avx2) return {avx2_rows<false>, avx2_rows<true>, nullptr};
 #endif
 #if ECCFIT_AVX512_LANES
-    if (set == lane_set::avx512)
-        return {avx512_rows<false>, avx512_rows<true>, avx512_joined_rows<2>, avx512_joined_rows<4>};
+    if (set == lane_set::avx512) return {avx512_rows<false>, avx512_rows<true>, avx512_pair_rows};
 #endif
     (void)set;
-    return {portable_rows<false>, portable_rows<true>, portable_pair, portable_quad};
+    return {portable_rows<false>, portable_rows<true>, portable_pair};
 }
 
 // A group's sums back to the configurations' accumulators.
@@ -588,20 +581,12 @@ void run_group(const group& gr, fault_accumulators* out, const std::uint16_t* la
     put_sums(sums, out, lane, count);
 }
 
-// Two or four full groups together; any other count as they can.
-void run_joined(const group* const* g, int count, fault_accumulators* out, const std::uint16_t* const* lane,
-                const rows_functions& rows) noexcept {
-    const joined_function f = count >= 4 ? rows.quad : count >= 2 ? rows.pair : nullptr;
-    const int n = count >= 4 ? 4 : count >= 2 ? 2 : 1;
-    if (f == nullptr) {
-        for (int i = 0; i < count; ++i) run_group(*g[i], out, lane[i], width, rows);
-        return;
-    }
-    chain sums[4][fault_sum_count];
-    chain* s[4] = {sums[0], sums[1], sums[2], sums[3]};
-    f(g, s);
-    for (int i = 0; i < n; ++i) put_sums(sums[i], out, lane[i], width);
-    if (count > n) run_joined(g + n, count - n, out, lane + n, rows);
+void run_pair(const group* const* g, fault_accumulators* out, const std::uint16_t* const* lane,
+              const rows_functions& rows) noexcept {
+    chain sums[2][fault_sum_count];
+    chain* s[2] = {sums[0], sums[1]};
+    rows.pair(g, s);
+    for (int i = 0; i < 2; ++i) put_sums(sums[i], out, lane[i], width);
 }
 
 }  // namespace
@@ -660,10 +645,10 @@ void fault_order(const std::uint32_t* keys, std::size_t count, std::uint16_t* or
 void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, std::size_t count,
                         lane_set set) noexcept {
     const rows_functions rows = rows_for(set);
-    // Full groups that wait for others to run beside them.
-    group groups[4];
-    const group* waiting[4];
-    const std::uint16_t* waiting_lanes[4];
+    // A full group that waits for another to run beside it.
+    group groups[2];
+    const group* waiting[2] = {&groups[0], &groups[1]};
+    const std::uint16_t* waiting_lanes[2];
     int waits = 0;
     std::uint32_t keys[fault_order_window];
     std::uint16_t lane[fault_order_window];
@@ -691,17 +676,16 @@ void fault_count_blocks(const fault_block_inputs* in, fault_accumulators* out, s
             for (int v = 0; v < width; ++v) gr.idle.set(v, v < n ? 0 : ~0ULL);
             for (int v = n; v < width; ++v) copy_lane(gr, v, 0);
             if (rows.pair && n == width && !gr.any_absorb) {
-                waiting[waits] = &gr;
                 waiting_lanes[waits] = l;
-                if (++waits == 4) {
-                    run_joined(waiting, waits, to, waiting_lanes, rows);
+                if (++waits == 2) {
+                    run_pair(waiting, to, waiting_lanes, rows);
                     waits = 0;
                 }
                 continue;
             }
             run_group(gr, to, l, n, rows);
         }
-        run_joined(waiting, waits, to, waiting_lanes, rows);
+        if (waits) run_group(groups[0], to, waiting_lanes[0], width, rows);
         waits = 0;
     }
 }

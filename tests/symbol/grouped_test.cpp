@@ -266,10 +266,10 @@ TEST(grouped, fault_blocks_keep_their_bits_on_every_lane_set) {
     for (eccfit::lane_set set : lane_sets()) {
         // Sixteen lines of a mix share one group.
         check_blocks(x.lines, set, {lanes});
-        // Two or four groups run side by side where the processor has the
-        // registers for it: a sum of one lane sinks out of the window beside
-        // lanes that stay, in the first group, the second, or a later one,
-        // while the others go on together.
+        // Two groups run side by side where the processor has the registers
+        // for it: a sum of one lane sinks out of the window beside lanes
+        // that stay, in the first group or the second, while the other goes
+        // on; and a group left over, waiting for a second.
         std::vector<eccfit::fault_block_inputs> joined(lanes, block_inputs_of(line_of(ordinary, 36)));
         joined.insert(joined.end(), x.lines.begin() + lanes, x.lines.begin() + 2 * lanes);  // one lane sinks
         joined.insert(joined.end(), 3 * lanes, block_inputs_of(line_of(ordinary, 36)));
