@@ -25,7 +25,7 @@ const output_format* find_output_format(std::string_view name) {
 
 class_rates log10_values(const class_rates& printed) {
     class_rates logs;
-    for (int c = 0; c < class_count; ++c) logs[c] = log10(printed[c]);
+    log10(printed.data(), logs.data(), class_count);
     return logs;
 }
 

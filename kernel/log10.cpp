@@ -317,18 +317,31 @@ real exact(const real_parts& p) {
         if (log10_at(p.sig, p.exp, bits, out)) return out;
 }
 
-}  // namespace
-
-real log10(real x) {
-    real_parts p = detail::unpack(x);
+// What the one-word stage leaves.
+real log10_rest(const real_parts& p) {
     real out;
-    // The one-word stage first for every positive value: it settles a power
-    // of ten (but 1) as its exponent, whose cell holds no boundary near it,
-    // so that the test for one waits for the rare value it leaves.
-    if (p.kind == real_parts::finite && !p.negative && fast_word(p.sig, p.exp, out)) return out;
     if (special(p, out)) return out;
     if (fast(p.sig, p.exp, out)) return out;
     return exact(p);
+}
+
+}  // namespace
+
+void log10(const real* x, real* out, int count) {
+    // The one-word stage first for every positive value: it settles a power
+    // of ten (but 1) as its exponent, whose cell holds no boundary near it,
+    // so that the test for one waits for the rare value it leaves. In one
+    // loop, the values' chains of products overlap.
+    for (int i = 0; i < count; ++i) {
+        const real_parts p = detail::unpack(x[i]);
+        if (!(p.kind == real_parts::finite && !p.negative && fast_word(p.sig, p.exp, out[i]))) out[i] = log10_rest(p);
+    }
+}
+
+real log10(real x) {
+    real out;
+    log10(&x, &out, 1);
+    return out;
 }
 
 namespace detail {

@@ -11,6 +11,8 @@ namespace eccfit {
 // logarithm. Zeros give -inf, +inf gives +inf, negative values and NaNs
 // give the default NaN. Powers of ten give their exponent exactly.
 real log10(real x);
+// out[i] = log10(x[i]) for i < count.
+void log10(const real* x, real* out, int count);
 
 namespace detail {
 // The same result by exact interval arithmetic in big integers, without the

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,29 @@ TEST(log10, one_word_stage_near_boundaries) {
     // Some within reach still settle (a boundary beyond the error), some not.
     EXPECT_GT(settled, 0);
     EXPECT_LT(settled, near);
+}
+
+// A run of values at one call gives each its own logarithm: values the
+// one-word stage settles beside those it leaves (special values, 1, and
+// values whose logarithm lies near a rounding boundary, as the test above
+// finds them).
+TEST(log10, a_run_gives_each_value_its_own) {
+    std::mt19937_64 rng(12);
+    std::vector<real> x = {real(0.0), real(-2.0), eccfit::default_nan(), eccfit::infinity(), real(1.0), real(1e5)};
+    for (int i = 0; i < 2000; ++i)
+        x.push_back(make_real(false, top + rng() % top, -16486 + static_cast<int>(rng() % 32800)));
+    while (x.size() < 2100) {
+        real v = make_real(false, top + rng() % top, -64 + static_cast<int>(rng() % 24));
+        real word;
+        if (!eccfit::detail::log10_fast_word(v, word)) x.push_back(v);
+    }
+    std::shuffle(x.begin(), x.end(), rng);
+    std::vector<real> out(x.size());
+    for (std::size_t first = 0, n = 1; first < x.size(); first += n, n = n % 7 + 1) {
+        n = std::min(n, x.size() - first);
+        log10(x.data() + first, out.data() + first, static_cast<int>(n));
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_TRUE(same(out[i], log10(x[i]))) << show(x[i]);
 }
 
 }  // namespace
