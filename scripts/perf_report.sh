@@ -169,33 +169,41 @@ for kind, goal in (("realistic", 12), ("quarter_zero", 6), ("one_far", 4), ("wid
 ideal = bench["ideal/divide"] / bench["batch/realistic"]
 row("symbol_two batch time / ideal divide kernel's, realistic", "%.2fx" % ideal, "<= 2.5x", ideal <= 2.5)
 
-def interleaved(cmds, path, rounds, pick=statistics.median):
+def interleaved(cmds, path, rounds):
     # Each command's wall times over rounds that run them in a fresh random
-    # order, the median of them by default.
+    # order.
     took = [[] for _ in cmds]
     for k in range(rounds):
         order = list(range(len(cmds)))
         shuffle.shuffle(order)
         for i in order:
             took[i].append(timed(cmds[i], path)[0])
-    return [pick(t) for t in took]
+    return took
 
-# What --log10 adds to a CSV batch on one thread: both runs on the same
-# processor, the best of many, since on a shared machine a neighbour's load
-# slows one run or another by more than the cost measured.
+def medians(cmds, path, rounds):
+    return [statistics.median(t) for t in interleaved(cmds, path, rounds)]
+
+def paired_ratio(cmds, path, rounds):
+    # The median over rounds of the second command's time against the
+    # first's in the same round: a shared machine's speed drifts by more
+    # than a cost of a few tens of per cent, but seldom within one round.
+    a, b = interleaved(cmds, path, rounds)
+    return statistics.median(y / x for x, y in zip(a, b))
+
+# What --log10 adds to a CSV batch on one thread, both runs of a round on
+# the same processor.
 pinned = ["taskset", "-c", str(max(os.sched_getaffinity(0)))] if shutil.which("taskset") else []
 for program, n, goal in (("eccfit_symbol_two", 2000, 1.1), ("eccfit_bitwise", 100000, 2.0)):
     path = lines(program, n, 5)
     base = pinned + [bin + "/" + program, "--batch", "--jobs", "1", "--csv"]
-    plain, logs = interleaved([base, base + ["--log10"]], path, 15, min)
-    row("%s --csv --log10 / --csv, %d lines" % (program, n), "%.2fx" % (logs / plain), "<= %gx" % goal,
-        logs / plain <= goal)
+    cost = paired_ratio([base, base + ["--log10"]], path, 15)
+    row("%s --csv --log10 / --csv, %d lines" % (program, n), "%.2fx" % cost, "<= %gx" % goal, cost <= goal)
 
 # The SECDED batch at its default jobs against one job: short, middling
 # (20000 lines, just past the point where its workers start) and long.
 for n in (300, 5000, 20000, 100000):
     path = lines("eccfit_bitwise", n, 6)
-    one, default = interleaved([[bin + "/eccfit_bitwise", "--batch", "--jobs", "1"],
+    one, default = medians([[bin + "/eccfit_bitwise", "--batch", "--jobs", "1"],
                                 [bin + "/eccfit_bitwise", "--batch"]], path, 21 if n < 100000 else 7)
     row("eccfit_bitwise --batch default jobs / --jobs 1, %d lines" % n, "%.2fx" % (default / one), "<= 1.05x",
         default / one <= 1.05)
