@@ -341,25 +341,19 @@ inline void row(const group& gr, const fault_row& r, const doubles& b, const fla
     finish_row<absorbing>(gr, r, b, b_out, st, first, rest);
 }
 
-// The b of a row from the window doubles.
-inline doubles row_factor(const group& gr, const fault_row& r) noexcept {
-    doubles b = gr.gd[0][r.slot[0]];
-    if (r.depth > 1) b = gr.gd[1][r.slot[1]] * b;
-    if (r.depth > 2) b = gr.gd[2][r.slot[2]] * b;
-    return b;
-}
-
-// The same, and the lanes where it left the window.
+// The b of a row from the window doubles, and where `watched`, the lanes
+// where it left the window.
+template <bool watched = true>
 inline doubles row_factor(const group& gr, const fault_row& r, flags& b_far) noexcept {
     doubles b = gr.gd[0][r.slot[0]];
     b_far = flags{};
     if (r.depth > 1) {
         b = gr.gd[1][r.slot[1]] * b;
-        b_far = lanes::outside(b);
+        if (watched) b_far = lanes::outside(b);
     }
     if (r.depth > 2) {
         b = gr.gd[2][r.slot[2]] * b;
-        b_far |= lanes::outside(b);
+        if (watched) b_far |= lanes::outside(b);
     }
     return b;
 }
@@ -426,7 +420,8 @@ inline void plain_rows(const group* const* g, const pair_factors* pf, int from, 
         doubles b[G], w[G], c[G];
         chain *first[G], *rest[G];
         for (int j = 0; j < G; ++j) {
-            b[j] = row_factor(*g[j], r);  // in the window: the groups are tight
+            flags unwatched;
+            b[j] = row_factor<false>(*g[j], r, unwatched);  // in the window: the groups are tight
             w[j] = g[j]->wd[block][r.slot[0]];
             c[j] = g[j]->cd[block];
             first[j] = &sums[j][r.into[0]];
